@@ -1,0 +1,15 @@
+// Device and script input, turned into window messages for the main window.
+#pragma once
+#include <cstdint>
+
+namespace lockstep::platform {
+
+enum class MouseButton { Left, Right };
+
+void PostPointerMove(int x, int y);
+void PostButton(MouseButton button, bool down);
+void PostKey(uint32_t virtualKey, bool down);  // a repeated press is another down
+void PostClose();
+void PostActivation(bool active);
+
+}  // namespace lockstep::platform

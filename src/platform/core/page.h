@@ -1,0 +1,44 @@
+// What the drivers show and the screenshots save: the visible page of the display with
+// the palette in force, and the pointer's picture.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lockstep::platform {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+struct VisiblePage {
+  const uint8_t* pixels = nullptr;  // 8-bit palette indices
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+  Rgb palette[256] = {};
+};
+
+// The display's visible page, or false when no display exists yet. DirectDraw provides it.
+using VisiblePageProvider = bool (*)(VisiblePage& page);
+void SetVisiblePageProvider(VisiblePageProvider provider);
+bool GetVisiblePage(VisiblePage& page);
+
+// The display mode size, for pointer coordinates and screenshots (640 x 480 until set).
+void SetDisplaySize(int width, int height);
+int DisplayWidth();
+int DisplayHeight();
+
+// A pointer picture: 32-bit ARGB pixels, hot spot in pixels.
+struct PointerImage {
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<uint32_t> argb;
+};
+
+// Writes the visible page (palette applied) as an 8-bit RGB PNG; false with a reason.
+bool SaveVisiblePagePng(const char* hostPath, std::string& error);
+
+}  // namespace lockstep::platform

@@ -1,0 +1,38 @@
+// How the platform layer is set up for one run: read from the environment, as SDL reads
+// SDL_VIDEODRIVER. The game itself never sees these.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace lockstep::platform {
+
+// Platform calls that can be made to fail on purpose, to drive the game's failure paths.
+enum class Fault : uint32_t {
+  Window = 1u << 0,       // CreateWindowExA returns no window
+  DDrawCreate = 1u << 1,  // DirectDrawCreate fails
+  DisplayMode = 1u << 2,  // SetDisplayMode is refused
+  NoGamma = 1u << 3,      // the primary surface offers no gamma control
+  SoundDevice = 1u << 4,  // DirectSoundCreate fails
+  MusicPort = 1u << 5,    // no MIDI output port can be created
+  Fonts = 1u << 6,        // no font can be made
+};
+
+struct Settings {
+  std::string driver = "sdl";  // "sdl" or "headless"
+  std::string scriptPath;      // input script; empty for none
+  std::string windowsDir;      // stands in for the Windows directory
+  std::string audioCapture;    // WAV file that receives the mixer's output; empty for none
+  uint32_t faults = 0;         // Fault bits
+  bool windowed = false;       // sdl: a window instead of the whole screen
+  uint32_t clockStart = 60000; // headless: timeGetTime at program start ("system up-time")
+};
+
+// Reads LOCKSTEP_DRIVER, LOCKSTEP_SCRIPT, LOCKSTEP_WINDIR, LOCKSTEP_AUDIO_CAPTURE,
+// LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED and LOCKSTEP_CLOCK_START. Returns false with a
+// reason for a value that cannot be used.
+bool ReadSettingsFromEnvironment(Settings& settings, std::string& error);
+
+// Parses a comma-separated fault list ("window,no-gamma"); false names the unknown one.
+bool ParseFaults(const std::string& text, uint32_t& faults, std::string& error);
+
+}  // namespace lockstep::platform

@@ -1,0 +1,26 @@
+// The process entry: the platform is brought up from the environment, then the game's
+// WinMain runs, as on Windows. A setting or script that cannot be used ends the run with
+// status 2 before anything starts.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/runtime.h"
+#include "platform/core/settings.h"
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  lockstep::platform::Settings settings;
+  std::string error;
+  if (!lockstep::platform::ReadSettingsFromEnvironment(settings, error) ||
+      !lockstep::platform::Startup(settings, error)) {
+    std::fprintf(stderr, "lockstep: %s\n", error.c_str());
+    return 2;
+  }
+  char commandLine[] = "";
+  int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+  lockstep::platform::Shutdown();
+  return result;
+}

@@ -1,0 +1,5 @@
+// WINMM's millisecond clock.
+#pragma once
+#include "windef.h"
+
+DWORD WINAPI timeGetTime();
