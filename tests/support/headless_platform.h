@@ -18,6 +18,17 @@ struct HeadlessOptions {
   bool captureAudio = false;     // capture to <folder>/capture.wav
 };
 
+inline HeadlessOptions WithScript(const std::string& script) {
+  HeadlessOptions options;
+  options.script = script;
+  return options;
+}
+inline HeadlessOptions WithFaults(uint32_t faults) {
+  HeadlessOptions options;
+  options.faults = faults;
+  return options;
+}
+
 class HeadlessPlatform : public ::testing::Test {
  protected:
   void SetUp() override;
