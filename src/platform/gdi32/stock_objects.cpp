@@ -1,32 +1,55 @@
-// GDI's stock objects: shared, never deleted.
+// GDI's stock objects, shared and never deleted, and DeleteObject for every object.
 #include <windows.h>
 
+#include "platform/gdi32/bitmap_object.h"
+#include "platform/gdi32/font_object.h"
+#include "platform/gdi32/gdi_object.h"
+
+namespace lockstep::gdi32 {
 namespace {
 
-struct StockObject {
-  int kind;
+class StockBrush : public GdiObject {
+ public:
+  explicit StockBrush(int kind) : GdiObject(GdiKind::Brush, true), kind_(kind) {}
+  int StockKind() const { return kind_; }
+
+ private:
+  int kind_;
 };
-StockObject stockObjects[] = {{WHITE_BRUSH}, {LTGRAY_BRUSH}, {GRAY_BRUSH}, {DKGRAY_BRUSH}, {BLACK_BRUSH}, {NULL_BRUSH}};
+
+StockBrush* Brush(int kind) {
+  // Made once and kept for the run, so no handle to them ever goes stale.
+  static StockBrush* brushes[] = {new StockBrush(WHITE_BRUSH), new StockBrush(LTGRAY_BRUSH),
+                                  new StockBrush(GRAY_BRUSH),  new StockBrush(DKGRAY_BRUSH),
+                                  new StockBrush(BLACK_BRUSH), new StockBrush(NULL_BRUSH)};
+  return brushes[kind];
+}
 
 }  // namespace
 
-HGDIOBJ WINAPI GetStockObject(int object) {
-  if (object < 0 || object > NULL_BRUSH) return nullptr;
-  return &stockObjects[object];
-}
-
-namespace lockstep::gdi32 {
-
 bool IsStockObject(HGDIOBJ object) {
-  for (StockObject& stock : stockObjects) {
-    if (object == &stock) return true;
-  }
-  return false;
+  GdiObject* found = FindObject(object);
+  return found && found->IsStock();
 }
 
 }  // namespace lockstep::gdi32
 
+HGDIOBJ WINAPI GetStockObject(int object) {
+  using namespace lockstep::gdi32;
+  if (object >= WHITE_BRUSH && object <= NULL_BRUSH) return static_cast<GdiObject*>(Brush(object));
+  if (object == SYSTEM_FONT) return static_cast<GdiObject*>(SystemFont());
+  return nullptr;
+}
+
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-  // Deleting a stock object is harmless and succeeds; other objects come with bitmaps and fonts.
-  return lockstep::gdi32::IsStockObject(object) ? TRUE : FALSE;
+  using namespace lockstep::gdi32;
+  GdiObject* found = FindObject(object);
+  // Device contexts go through DeleteDC; an object still selected into one stays.
+  if (!found || found->Kind() == GdiKind::DeviceContext || found->selectedInto) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Deleting a stock object is harmless and succeeds.
+  if (!found->IsStock()) delete found;
+  return TRUE;
 }

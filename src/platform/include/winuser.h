@@ -188,5 +188,16 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor);
 BOOL WINAPI DestroyCursor(HCURSOR cursor);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName);
 int WINAPI GetSystemMetrics(int index);
+
+// Images and resource types
+#define RT_BITMAP MAKEINTRESOURCEA(2)
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_LOADFROMFILE 0x00000010
+#define LR_CREATEDIBSECTION 0x00002000
+HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height,
+                         UINT flags);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...);

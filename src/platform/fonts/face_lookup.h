@@ -1,0 +1,29 @@
+// Finding a font file for a family through fontconfig. A family that is not installed
+// gives fontconfig's nearest match, which for Japanese text means the nearest font that
+// covers Japanese.
+#pragma once
+#include <string>
+
+namespace lockstep::fonts {
+
+enum class Generic { None, Serif, Sans, Mono };
+
+struct FaceQuery {
+  std::string family;  // UTF-8; may be empty
+  Generic generic = Generic::None;  // tried after the family
+  bool japanese = true;
+  int weight = 400;    // 1 to 1000, as Windows weights
+  bool italic = false;
+};
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  std::string family;  // what fontconfig found
+};
+
+// False when no font can be found at all (why says so). Results are kept, so asking
+// again costs no fontconfig call.
+bool FindFace(const FaceQuery& query, FaceFile& face, std::string& why);
+
+}  // namespace lockstep::fonts

@@ -1,0 +1,106 @@
+// TextOutA onto an 8-bit target: code page 932 text in the selected font, glyph pixels in
+// the text colour (no smoothing), the cell filled with the background colour when the
+// background mode is OPAQUE.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fonts/scaled_font.h"
+#include "platform/gdi32/colour_match.h"
+#include "platform/gdi32/device_context.h"
+#include "platform/gdi32/font_object.h"
+
+namespace lockstep::gdi32 {
+namespace {
+
+// Positions are kept in 64 bits: a far-off or very long text must not wrap around.
+void FillSpan(const PixelTarget& target, int64_t left, int64_t top, int64_t right, int64_t bottom,
+              uint8_t index) {
+  left = std::max<int64_t>(left, 0);
+  top = std::max<int64_t>(top, 0);
+  right = std::min<int64_t>(right, target.width);
+  bottom = std::min<int64_t>(bottom, target.height);
+  if (left >= right) return;
+  for (int64_t y = top; y < bottom; ++y) {
+    uint8_t* row = target.pixels + y * target.pitch;
+    std::fill(row + left, row + right, index);
+  }
+}
+
+void DrawGlyph(const PixelTarget& target, const fonts::Glyph& glyph, int64_t penX, int64_t baseline,
+               uint8_t index) {
+  int64_t left = penX + glyph.left;
+  int64_t top = baseline - glyph.top;
+  int64_t firstRow = std::max<int64_t>(0, -top), lastRow = std::min<int64_t>(glyph.rows, target.height - top);
+  int64_t firstColumn = std::max<int64_t>(0, -left);
+  int64_t lastColumn = std::min<int64_t>(glyph.width, target.width - left);
+  for (int64_t y = firstRow; y < lastRow; ++y) {
+    const uint8_t* ink = glyph.ink.data() + y * glyph.width;
+    uint8_t* out = target.pixels + (top + y) * target.pitch + left;
+    for (int64_t x = firstColumn; x < lastColumn; ++x) {
+      if (ink[x]) out[x] = index;
+    }
+  }
+}
+
+bool DrawText(DeviceContext& context, int x, int y, const char* text, int length) {
+  std::string why;
+  const fonts::ScaledFont* font = context.font->Scaled(why);
+  if (!font) return false;
+  std::vector<wchar_t> characters;
+  if (length > 0) {
+    int count = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);
+    if (count <= 0) return false;
+    characters.resize(static_cast<size_t>(count));
+    MultiByteToWideChar(CP_ACP, 0, text, length, characters.data(), count);
+  }
+
+  // The cell runs from the top-left corner (x, y) across every advance.
+  int64_t extent = 0;
+  for (wchar_t character : characters) {
+    if (const fonts::Glyph* glyph = fonts::RenderGlyph(*font, static_cast<char32_t>(character)))
+      extent += glyph->advance;
+  }
+  const PixelTarget& target = context.Target();
+  ColourMatcher& matcher = MatcherFor(target.palette);
+  uint8_t ink = matcher.ForColorref(context.textColour);
+  if (context.backgroundMode == OPAQUE) {
+    FillSpan(target, x, y, x + extent, int64_t{y} + font->height, matcher.ForColorref(context.backgroundColour));
+  }
+  int64_t baseline = int64_t{y} + font->ascent;
+  int64_t penX = x;
+  for (wchar_t character : characters) {
+    if (penX >= target.width) break;
+    const fonts::Glyph* glyph = fonts::RenderGlyph(*font, static_cast<char32_t>(character));
+    if (!glyph) continue;
+    DrawGlyph(target, *glyph, penX, baseline, ink);
+    penX += glyph->advance;
+  }
+  const FontRequest& request = context.font->Request();
+  if (request.underline) {
+    int64_t top = baseline + font->underlineOffset;
+    FillSpan(target, x, top, x + extent, top + font->lineThickness, ink);
+  }
+  if (request.strikeOut) {
+    int64_t top = baseline - font->strikeoutOffset;
+    FillSpan(target, x, top, x + extent, top + font->lineThickness, ink);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace lockstep::gdi32
+
+BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+  using namespace lockstep::gdi32;
+  auto* context = Find<DeviceContext>(dc, GdiKind::DeviceContext);
+  // Text is drawn on the display's pixels only, not into memory bitmaps.
+  if (!context || context->IsMemory() || length < 0 || (length > 0 && !text)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return Guarded(FALSE, [&]() -> BOOL { return DrawText(*context, x, y, text, length) ? TRUE : FALSE; });
+}
