@@ -112,7 +112,9 @@ TEST_F(Harness, TheRealDriverShowsThePageAndTakesScriptedInput) {
                               {"LOCKSTEP_SCRIPT", "script.txt"},
                               {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
                               {"SDL_VIDEODRIVER", "offscreen"},
-                              {"SDL_AUDIODRIVER", "dummy"}});
+                              {"SDL_AUDIODRIVER", "dummy"},
+                              // LeakSanitizer's end-of-run scan trips over SDL's threads.
+                              {"ASAN_OPTIONS", "detect_leaks=0"}});
   EXPECT_EQ(run.status, 255) << run.errors;
   Picture picture;
   ASSERT_TRUE(ReadPng(folder_ + "/real.png", picture));
