@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace lockstep::platform::mixer {
 
 size_t DeviceFrameCount(size_t sourceFrames, int sourceRate, int deviceRate) {
@@ -24,24 +26,27 @@ bool ConvertToDevice(const PcmFormat& format, const uint8_t* data, size_t bytes,
     why = "too many samples";
     return false;
   }
+  // One conversion over the whole sound: SDL's streams lose a resampled tail, its
+  // converter does not.
   SDL_AudioFormat from = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  SDL_AudioStream* stream = SDL_NewAudioStream(from, static_cast<Uint8>(format.channels), format.sampleRate,
-                                               AUDIO_S16SYS, 2, deviceRate);
-  if (!stream) {
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(format.channels), format.sampleRate, AUDIO_S16SYS, 2,
+                        deviceRate) < 0) {
     why = SDL_GetError();
     return false;
   }
-  bool ok = SDL_AudioStreamPut(stream, data, static_cast<int>(whole)) == 0 && SDL_AudioStreamFlush(stream) == 0;
-  if (ok) {
-    int available = SDL_AudioStreamAvailable(stream);
-    out.resize(static_cast<size_t>(available) / sizeof(int16_t));
-    int got = available > 0 ? SDL_AudioStreamGet(stream, out.data(), available) : 0;
-    ok = got >= 0;
-    out.resize(ok ? static_cast<size_t>(got) / sizeof(int16_t) / 2 * 2 : 0);
+  std::vector<uint8_t> work(whole * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(work.data(), data, whole);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(whole);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+    why = SDL_GetError();
+    return false;
   }
-  if (!ok) why = SDL_GetError();
-  SDL_FreeAudioStream(stream);
-  return ok;
+  size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : whole;
+  out.resize(converted / sizeof(int16_t) / 2 * 2);
+  std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
+  return true;
 }
 
 }  // namespace lockstep::platform::mixer
