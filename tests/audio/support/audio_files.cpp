@@ -139,6 +139,14 @@ int PeakIn(const std::vector<int16_t>& frames, size_t from, size_t to) {
   return peak;
 }
 
+int LevelIn(const std::vector<int16_t>& frames, size_t from, size_t to) {
+  to = std::min(to, frames.size() / 2);
+  if (to <= from) return 0;
+  int64_t sum = 0;
+  for (size_t frame = from; frame < to; ++frame) sum += std::abs(static_cast<int>(frames[frame * 2]));
+  return static_cast<int>(sum / static_cast<int64_t>(to - from));
+}
+
 bool HaveTool(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }

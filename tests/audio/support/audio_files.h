@@ -56,6 +56,9 @@ struct Span {
 };
 Span SoundingSpan(const std::vector<int16_t>& frames, size_t from, size_t to, int threshold = 64);
 int PeakIn(const std::vector<int16_t>& frames, size_t from, size_t to);
+// The mean magnitude of the left channel over [from, to): a square wave's amplitude,
+// whatever ringing the resampler adds at its edges.
+int LevelIn(const std::vector<int16_t>& frames, size_t from, size_t to);
 
 constexpr int kDeviceRate = 44100;
 inline size_t FrameAtMs(int ms) { return static_cast<size_t>(ms) * kDeviceRate / 1000; }
