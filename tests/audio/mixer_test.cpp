@@ -139,5 +139,17 @@ TEST(PcmConvert, TurnsEveryFormatIntoDeviceStereo) {
   }
 }
 
+TEST(PcmConvert, ASoundOfOneFrameIsNoTrouble) {
+  // Found by the fuzzer: a resampled single frame may come out as nothing at all.
+  const uint8_t frame[4] = {0x00, 0x40, 0x00, 0xC0};
+  for (int rate : {100, 22050, 44100, 200000}) {
+    std::vector<int16_t> out;
+    std::string why;
+    EXPECT_TRUE(platform::mixer::ConvertToDevice({16, 2, rate}, frame, sizeof(frame), 44100, out, why)) << rate;
+    EXPECT_LE(out.size(), 2u * 442) << rate;
+    EXPECT_EQ(out.size() % 2, 0u) << rate;
+  }
+}
+
 }  // namespace
 }  // namespace lockstep::testing

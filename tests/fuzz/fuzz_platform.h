@@ -1,5 +1,7 @@
-// The headless platform for a fuzzer: started once, in a scratch folder that is the
-// current directory, with nothing captured.
+// The headless platform for a fuzzer: started once, with nothing captured, and a
+// scratch folder for the inputs. `setUp` runs with the scratch folder current (the music
+// player takes its search directory from there); afterwards the folder the fuzzer was
+// started in is current again, so that relative corpus paths keep working.
 #pragma once
 #include <unistd.h>
 
@@ -9,7 +11,10 @@
 
 #include "platform/core/runtime.h"
 
-inline std::string StartFuzzPlatform(const char* name) {
+template <class SetUp>
+std::string StartFuzzPlatform(const char* name, SetUp setUp) {
+  char started[4096];
+  if (!::getcwd(started, sizeof(started))) std::abort();
   std::string folder = "/tmp/lockstep-" + std::string(name) + "-" + std::to_string(::getpid());
   std::string make = "mkdir -p '" + folder + "'";
   if (std::system(make.c_str()) != 0 || ::chdir(folder.c_str()) != 0) std::abort();
@@ -21,6 +26,8 @@ inline std::string StartFuzzPlatform(const char* name) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::abort();
   }
+  setUp();
+  if (::chdir(started) != 0) std::abort();
   return folder;
 }
 

@@ -10,17 +10,19 @@
 
 namespace {
 MusicPlayer* player = nullptr;
-}
+std::string tunePath;
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzPlatform("midi-fuzz");
   player = new MusicPlayer();
-  if (player->Init(nullptr) != 1) std::abort();
+  tunePath = StartFuzzPlatform("midi-fuzz", [] {
+    if (player->Init(nullptr) != 1) std::abort();
+  }) + "/tune.mid";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteFuzzFile("tune.mid", data, size);
+  WriteFuzzFile(tunePath.c_str(), data, size);
   player->StopAll();
   if (player->Load(0, ".\\tune.mid") == 1) {
     player->Play(0, 0, 0, size % 2 ? DMUS_SEG_REPEAT_INFINITE : 0);

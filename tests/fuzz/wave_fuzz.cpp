@@ -10,18 +10,20 @@
 
 namespace {
 SoundBank* bank = nullptr;
-}
+std::string soundPath;
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzPlatform("wave-fuzz");
   bank = new SoundBank();
-  if (bank->Init(reinterpret_cast<HWND>(1)) != 1) std::abort();
+  soundPath = StartFuzzPlatform("wave-fuzz", [] {
+    if (bank->Init(reinterpret_cast<HWND>(1)) != 1) std::abort();
+  }) + "/sound.wav";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteFuzzFile("sound.wav", data, size);
-  if (bank->Load(0, "sound.wav") == 1) {
+  WriteFuzzFile(soundPath.c_str(), data, size);
+  if (bank->Load(0, soundPath.c_str()) == 1) {
     bank->Play(0, size % 2);
     Sleep(3);
   }

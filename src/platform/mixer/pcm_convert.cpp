@@ -45,7 +45,7 @@ bool ConvertToDevice(const PcmFormat& format, const uint8_t* data, size_t bytes,
   }
   size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : whole;
   out.resize(converted / sizeof(int16_t) / 2 * 2);
-  std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
+  if (!out.empty()) std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
   return true;
 }
 
