@@ -129,5 +129,8 @@ void MusicPlayer::Close() {
     ReleaseAndEmpty(performance);
   }
   ReleaseAndEmpty(loader);
+  // The last plays' states and the DirectMusic object go too, or they would leak.
+  for (IDirectMusicSegmentState*& state : segmentStates) ReleaseAndEmpty(state);
+  ReleaseAndEmpty(directMusic);
   if (initialised) CoUninitialize();
 }
