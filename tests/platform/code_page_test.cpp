@@ -44,14 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
         // "ｱｲ", half-width katakana, one byte each
         Conversion{"HalfWidthKana", CP_ACP, 0, "\xb1\xb2", 2, L"\xFF71\xFF72"},
         Conversion{"LoneLeadByte", CP_ACP, 0, "a\x82", 2, L"a\x30FB"},
-        Conversion{"ThreadCodePage", CP_THREAD_ACP, 0, "x", 1, L"x"}),
+        Conversion{"ThreadCodePage", CP_THREAD_ACP, 0, "x", 1, L"x"},
+        // "明朝" in UTF-8, and a byte that is no UTF-8
+        Conversion{"Utf8", CP_UTF8, 0, "\xe6\x98\x8e\xe6\x9c\x9d", 6, L"\x660E\x671D"},
+        Conversion{"Utf8Invalid", CP_UTF8, 0, "a\xff", 2, L"a\xFFFD"}),
     [](const ::testing::TestParamInfo<Conversion>& tested) { return std::string(tested.param.name); });
 
 TEST(CodePageErrors, RefusesWhatItCannotDo) {
   wchar_t out[8];
   SetLastError(0);
-  EXPECT_EQ(MultiByteToWideChar(65001, 0, "a", 1, out, 8), 0);
+  EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 1, out, 8), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, out, 8), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0x100, "a", 1, out, 8), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED | MB_COMPOSITE, "a", 1, out, 8), 0);

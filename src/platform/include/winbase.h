@@ -49,9 +49,12 @@ BOOL WINAPI FreeResource(HGLOBAL loaded);
 #define CP_ACP 0
 #define CP_OEMCP 1
 #define CP_THREAD_ACP 3
+#define CP_UTF8 65001
 #define MB_PRECOMPOSED 0x00000001
 #define MB_COMPOSITE 0x00000002
 #define MB_USEGLYPHCHARS 0x00000004
 #define MB_ERR_INVALID_CHARS 0x00000008
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
                                int wideLength);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
+                               int multiByteLength, LPCSTR defaultChar, BOOL* usedDefaultChar);

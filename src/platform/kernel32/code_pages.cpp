@@ -1,4 +1,5 @@
-// MultiByteToWideChar for the system's one code page, 932 (Shift-JIS), through iconv.
+// MultiByteToWideChar for the system's code page, 932 (Shift-JIS), and for UTF-8,
+// through iconv.
 #include <windows.h>
 #include <iconv.h>
 
@@ -10,19 +11,26 @@
 namespace {
 
 constexpr UINT kShiftJis = 932;
-// What an undecodable byte becomes, as code page 932's default character on Windows.
-constexpr wchar_t kDefaultChar = 0x30FB;  // KATAKANA MIDDLE DOT
 constexpr DWORD kKnownFlags = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
 
-// One converter for the run: opening iconv on every call would cost more than the text.
-iconv_t Converter() {
-  static iconv_t converter = ::iconv_open("WCHAR_T", "CP932");
-  return converter;
+struct CodePage {
+  const char* charset;
+  wchar_t defaultChar;  // what an undecodable byte becomes, as on Windows
+};
+constexpr CodePage kShiftJisPage{"CP932", 0x30FB};  // KATAKANA MIDDLE DOT
+constexpr CodePage kUtf8Page{"UTF-8", 0xFFFD};
+
+// One converter per code page for the run: opening iconv on every call would cost more
+// than the text.
+iconv_t Converter(const CodePage& page) {
+  static iconv_t shiftJis = ::iconv_open("WCHAR_T", kShiftJisPage.charset);
+  static iconv_t utf8 = ::iconv_open("WCHAR_T", kUtf8Page.charset);
+  return &page == &kUtf8Page ? utf8 : shiftJis;
 }
 
 // Decodes bytes into wide characters; false when a byte does not decode and strict.
-bool Decode(const char* text, size_t length, bool strict, std::vector<wchar_t>& out) {
-  iconv_t converter = Converter();
+bool Decode(const CodePage& page, const char* text, size_t length, bool strict, std::vector<wchar_t>& out) {
+  iconv_t converter = Converter(page);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(text);
@@ -36,7 +44,7 @@ bool Decode(const char* text, size_t length, bool strict, std::vector<wchar_t>& 
     if (result == static_cast<size_t>(-1) && errno != E2BIG) {
       // A byte that is no character, or a lead byte with nothing after it.
       if (strict) return false;
-      out.push_back(kDefaultChar);
+      out.push_back(page.defaultChar);
       ++in;
       --inLeft;
       ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -49,11 +57,18 @@ bool Decode(const char* text, size_t length, bool strict, std::vector<wchar_t>& 
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
                                int wideLength) {
-  if (codePage != CP_ACP && codePage != CP_OEMCP && codePage != CP_THREAD_ACP && codePage != kShiftJis) {
+  const CodePage* page = nullptr;
+  if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP || codePage == kShiftJis) {
+    page = &kShiftJisPage;
+  } else if (codePage == CP_UTF8) {
+    page = &kUtf8Page;
+  } else {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if ((flags & ~kKnownFlags) != 0 || ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) {
+  // UTF-8 takes no flags but MB_ERR_INVALID_CHARS.
+  DWORD allowed = page == &kUtf8Page ? MB_ERR_INVALID_CHARS : kKnownFlags;
+  if ((flags & ~allowed) != 0 || ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) {
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
@@ -66,7 +81,7 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int leng
   try {
     std::vector<wchar_t> decoded;
     decoded.reserve(bytes);
-    if (!Decode(text, bytes, (flags & MB_ERR_INVALID_CHARS) != 0, decoded)) {
+    if (!Decode(*page, text, bytes, (flags & MB_ERR_INVALID_CHARS) != 0, decoded)) {
       SetLastError(ERROR_NO_UNICODE_TRANSLATION);
       return 0;
     }
