@@ -312,6 +312,10 @@ TEST_F(GdiText, NothingToDrawAndNowhereToDrawIt) {
 }
 
 TEST_F(GdiText, TheFontsFaultMakesEveryFontFailAndSaysSoOnce) {
+  // The stock font draws before the fault comes in, and not after.
+  GdiTarget before(20, 20, TextPalette());
+  EXPECT_TRUE(TextOutA(before.Dc(), 0, 0, "a", 1));
+  before.Release();
   Restart(testing::WithFaults(static_cast<uint32_t>(platform::Fault::Fonts)));
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Font(kPGothic, 20), nullptr);

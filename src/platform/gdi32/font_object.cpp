@@ -85,11 +85,12 @@ FontObject::FontObject(const FontRequest& request, bool stock)
     : GdiObject(GdiKind::Font, stock), request_(request) {}
 
 const fonts::ScaledFont* FontObject::Scaled(std::string& why) {
-  if (resolved_) return &scaled_;
+  // Asked first, so that a stock font found before the fault came in fails too.
   if (platform::FaultActive(platform::Fault::Fonts)) {
     why = "no font can be made (fault 'fonts')";
     return nullptr;
   }
+  if (resolved_) return &scaled_;
   fonts::FaceQuery query = QueryFor(request_);
   fonts::FaceFile file;
   if (!fonts::FindFace(query, file, why)) return nullptr;
