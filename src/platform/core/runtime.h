@@ -31,3 +31,13 @@ using ResetHook = void (*)();
 void RegisterResetHook(ResetHook hook);
 
 }  // namespace lockstep::platform
+
+namespace lockstep::platform {
+
+class ScriptPlayer;
+// The run's input script (empty when none).
+ScriptPlayer& Script();
+// Where the program was started: relative script paths and shots are taken from here.
+const std::string& StartFolder();
+
+}  // namespace lockstep::platform

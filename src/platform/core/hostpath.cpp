@@ -1,0 +1,82 @@
+#include "platform/core/hostpath.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace lockstep::platform {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals name but for ASCII letter case, or "".
+std::string FindFolded(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string HostPath(const char* windowsPath) {
+  if (!windowsPath) return {};
+  std::string path = windowsPath;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  // A drive letter names the host's root: "C:/x" is "/x".
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    path = path.substr(2);
+    if (path.empty() || path[0] != '/') path = "/" + path;
+  }
+  if (path.empty() || Exists(path)) return path;
+
+  // Windows finds files whatever their letter case: resolve part by part.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string resolved = path[0] == '/' ? "/" : "";
+  bool matching = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty()) continue;
+    std::string next = resolved.empty() || resolved.back() == '/' ? resolved + part : resolved + "/" + part;
+    if (matching && part != "." && part != ".." && !Exists(next)) {
+      std::string folded = FindFolded(resolved, part);
+      if (folded.empty()) {
+        matching = false;
+      } else {
+        next = resolved.empty() || resolved.back() == '/' ? resolved + folded : resolved + "/" + folded;
+      }
+    }
+    resolved = next;
+  }
+  if (!path.empty() && path.back() == '/' && (resolved.empty() || resolved.back() != '/')) resolved += '/';
+  return resolved;
+}
+
+std::FILE* HostOpen(const char* windowsPath, const char* mode) {
+  if (!windowsPath || !mode) return nullptr;
+  return std::fopen(HostPath(windowsPath).c_str(), mode);
+}
+
+}  // namespace lockstep::platform

@@ -1,0 +1,82 @@
+#include "platform/core/page.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace lockstep::platform {
+namespace {
+
+VisiblePageProvider pageProvider = nullptr;
+int displayWidth = 640;
+int displayHeight = 480;
+
+}  // namespace
+
+void SetVisiblePageProvider(VisiblePageProvider provider) { pageProvider = provider; }
+
+bool GetVisiblePage(VisiblePage& page) { return pageProvider && pageProvider(page); }
+
+void SetDisplaySize(int width, int height) {
+  displayWidth = width;
+  displayHeight = height;
+}
+int DisplayWidth() { return displayWidth; }
+int DisplayHeight() { return displayHeight; }
+
+bool SaveVisiblePagePng(const char* hostPath, std::string& error) {
+  VisiblePage page;
+  bool shown = GetVisiblePage(page);
+  int width = shown ? page.width : displayWidth;
+  int height = shown ? page.height : displayHeight;
+
+  // Before a display exists the screen is black.
+  std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3, 0);
+  if (shown) {
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+      png_byte* out = &rgb[static_cast<size_t>(y) * width * 3];
+      for (int x = 0; x < width; ++x) {
+        const Rgb& colour = page.palette[row[x]];
+        out[3 * x] = colour.r;
+        out[3 * x + 1] = colour.g;
+        out[3 * x + 2] = colour.b;
+      }
+    }
+  }
+
+  std::FILE* file = std::fopen(hostPath, "wb");
+  if (!file) {
+    error = "cannot write the file";
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "libpng could not start";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "libpng failed while writing";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    error = "the file could not be completed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lockstep::platform

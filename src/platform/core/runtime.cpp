@@ -1,0 +1,118 @@
+#include "platform/core/runtime.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/driver.h"
+#include "platform/core/script.h"
+#include "platform/drivers/headless/headless_driver.h"
+#include "platform/drivers/sdl/sdl_driver.h"
+
+namespace lockstep::platform {
+namespace {
+
+Settings settings;
+std::unique_ptr<Driver> driver;
+ScriptPlayer script;
+std::string startFolder;
+uint32_t clockBaseMs = 0;
+std::vector<ResetHook>& ResetHooks() {
+  static std::vector<ResetHook> hooks;
+  return hooks;
+}
+
+void MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0755);
+    if (slash == std::string::npos) break;
+  }
+}
+
+bool ReadScript(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "LOCKSTEP_SCRIPT: cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<ScriptCommand> commands;
+  if (!ParseScript(text.str(), path, startFolder, commands, error)) return false;
+  script.Load(std::move(commands));
+  return true;
+}
+
+uint32_t MonotonicMilliseconds() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+}  // namespace
+
+bool Startup(const Settings& wanted, std::string& error) {
+  if (driver) Shutdown();
+  settings = wanted;
+  char folder[4096];
+  startFolder = ::getcwd(folder, sizeof(folder)) ? folder : ".";
+  script.Clear();
+  if (!settings.scriptPath.empty() && !ReadScript(settings.scriptPath, error)) return false;
+  if (!settings.windowsDir.empty()) {
+    MakeFolders(settings.windowsDir);
+    MakeFolders(settings.windowsDir + "/Temp");
+  }
+  if (settings.driver == "headless") {
+    driver = CreateHeadlessDriver();
+    clockBaseMs = settings.clockStart;
+  } else if (settings.driver == "sdl") {
+    driver = CreateSdlDriver();
+    clockBaseMs = MonotonicMilliseconds();
+  } else {
+    error = "LOCKSTEP_DRIVER: '" + settings.driver + "' is not a driver (sdl or headless)";
+    return false;
+  }
+  return true;
+}
+
+void Shutdown() {
+  if (!driver) return;
+  std::vector<ResetHook>& hooks = ResetHooks();
+  for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
+  driver.reset();
+  script.Clear();
+}
+
+bool IsStarted() { return driver != nullptr; }
+const Settings& CurrentSettings() { return settings; }
+bool FaultActive(Fault fault) { return (settings.faults & static_cast<uint32_t>(fault)) != 0; }
+Driver& CurrentDriver() { return *driver; }
+ScriptPlayer& Script() { return script; }
+const std::string& StartFolder() { return startFolder; }
+
+void ReportFailure(const std::string& what, const std::string& why) {
+  std::fprintf(stderr, "lockstep: %s: %s\n", what.c_str(), why.c_str());
+  std::fflush(stderr);
+}
+
+void RegisterResetHook(ResetHook hook) {
+  std::vector<ResetHook>& hooks = ResetHooks();
+  for (ResetHook known : hooks) {
+    if (known == hook) return;
+  }
+  hooks.push_back(hook);
+}
+
+uint32_t SystemMilliseconds() {
+  if (!driver) return clockBaseMs;
+  return clockBaseMs + static_cast<uint32_t>(driver->Microseconds() / 1000u);
+}
+
+}  // namespace lockstep::platform

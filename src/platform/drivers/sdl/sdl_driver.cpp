@@ -1,0 +1,417 @@
+#include "platform/drivers/sdl/sdl_driver.h"
+
+#include <SDL.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/core/audio_capture.h"
+#include "platform/core/input.h"
+#include "platform/core/runtime.h"
+#include "platform/core/script.h"
+#include "platform/drivers/sdl/sdl_keys.h"
+
+namespace lockstep::platform {
+namespace {
+
+constexpr uint64_t kRefreshHz = 60;
+constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
+
+class SdlDriver final : public Driver {
+ public:
+  SdlDriver() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    frequency_ = SDL_GetPerformanceFrequency();
+    start_ = SDL_GetPerformanceCounter();
+  }
+
+  ~SdlDriver() override {
+    CloseAudio();
+    CloseWindow();
+    for (auto& [key, cursor] : cursors_) SDL_FreeCursor(cursor);
+    if (arrow_) SDL_FreeCursor(arrow_);
+    SDL_Quit();
+  }
+
+  const char* Name() const override { return "sdl"; }
+
+  uint64_t Microseconds() override {
+    uint64_t ticks = SDL_GetPerformanceCounter() - start_;
+    return ticks / frequency_ * 1000000 + ticks % frequency_ * 1000000 / frequency_;
+  }
+
+  void Sleep(uint32_t milliseconds) override {
+    uint64_t target = Microseconds() + uint64_t{milliseconds} * 1000;
+    for (;;) {
+      Poll();
+      // The visible page stays on screen while the program pauses: effects drawn
+      // straight onto it (the wipes) show as they are made.
+      if (window_ && Microseconds() - lastPresentUs_ >= kRefreshUs) Present();
+      uint64_t now = Microseconds();
+      if (now >= target) break;
+      SDL_Delay(static_cast<Uint32>(std::min<uint64_t>((target - now + 999) / 1000, 4)));
+    }
+  }
+
+  void WaitForRefresh() override {
+    uint64_t next = Microseconds() / kRefreshUs + 1;
+    uint64_t target = next * 1000000 / kRefreshHz;
+    for (uint64_t now = Microseconds(); now < target; now = Microseconds()) {
+      if (target - now > 2000) {
+        SDL_Delay(static_cast<Uint32>((target - now) / 1000 - 1));
+      } else {
+        SDL_Delay(0);
+      }
+    }
+    refreshes_ = next;
+    RunScript();
+  }
+  uint64_t RefreshCount() override { return refreshes_; }
+
+  void Poll() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    RunScript();
+  }
+
+  void WaitForInput() override {
+    uint64_t nextMs = Script().NextEventMs();
+    uint64_t nowMs = Microseconds() / 1000;
+    int timeout = 10;
+    if (nextMs != UINT64_MAX) timeout = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(nextMs - nowMs), 0, 10));
+    SDL_WaitEventTimeout(nullptr, timeout);
+    Poll();
+  }
+
+  bool OpenWindow(int width, int height, std::string& why) override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = std::string("no video device: ") + SDL_GetError();
+      return false;
+    }
+    displayWidth_ = width > 0 ? width : 640;
+    displayHeight_ = height > 0 ? height : 480;
+    windowed_ = CurrentSettings().windowed;
+    int scale = WindowScale();
+    Uint32 flags = SDL_WINDOW_HIDDEN | (windowed_ ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_ = SDL_CreateWindow("Lockstep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               displayWidth_ * scale, displayHeight_ * scale, flags);
+    if (!window_) {
+      why = std::string("no window: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ || !MakeTexture()) {
+      why = std::string("no renderer: ") + SDL_GetError();
+      CloseWindow();
+      return false;
+    }
+    return true;
+  }
+
+  void ShowWindow(bool visible) override {
+    if (!window_) return;
+    if (visible) {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+      Present();
+    } else {
+      SDL_HideWindow(window_);
+    }
+  }
+
+  void CloseWindow() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  bool SetDisplayMode(int width, int height, int, std::string& why) override {
+    displayWidth_ = width;
+    displayHeight_ = height;
+    if (renderer_ && !MakeTexture()) {
+      why = SDL_GetError();
+      return false;
+    }
+    return true;
+  }
+
+  void Present() override {
+    if (!renderer_ || !texture_) return;
+    VisiblePage page;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (GetVisiblePage(page) && page.width == textureWidth_ && page.height == textureHeight_) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) {
+          colours[i] = 0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
+                       page.palette[i].b;
+        }
+        for (int y = 0; y < page.height; ++y) {
+          const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+          uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+          for (int x = 0; x < page.width; ++x) out[x] = colours[in[x]];
+        }
+        SDL_UnlockTexture(texture_);
+      }
+      SDL_Rect target = TargetRect();
+      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+    lastPresentUs_ = Microseconds();
+  }
+
+  void ShowPointer(bool visible) override {
+    pointerVisible_ = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void SetPointerImage(const PointerImage* image) override {
+    pointerImage_ = image;
+    ApplyPointer();
+  }
+
+  bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why) override {
+    CloseAudio();
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = std::string("no audio: ") + SDL_GetError();
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = wanted.sampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(wanted.channels);
+    want.samples = static_cast<Uint16>(std::clamp(wanted.bufferFrames, 64, 512));
+    want.callback = &SdlDriver::AudioThunk;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    renderer_audio_ = std::move(renderer);
+    audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audioDevice_ == 0) {
+      why = std::string("no audio device: ") + SDL_GetError();
+      renderer_audio_ = nullptr;
+      return false;
+    }
+    spec_ = wanted;
+    spec_.bufferFrames = have.samples;
+    obtained = spec_;
+    const std::string& capturePath = CurrentSettings().audioCapture;
+    std::string captureWhy;
+    if (!capturePath.empty() && !capture_.Open(capturePath, spec_.sampleRate, spec_.channels, captureWhy)) {
+      ReportFailure("audio capture", captureWhy);
+    }
+    SDL_PauseAudioDevice(audioDevice_, 0);
+    return true;
+  }
+  void LockAudio() override {
+    if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
+  }
+  void UnlockAudio() override {
+    if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
+  }
+  void CloseAudio() override {
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    renderer_audio_ = nullptr;
+    capture_.Close();
+  }
+
+  int MessageBox(const std::string& caption, const std::string& text, unsigned type) override {
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONHAND) flags = SDL_MESSAGEBOX_ERROR;
+    if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+    if (window_ && !windowed_) SDL_SetWindowFullscreen(window_, 0);
+    SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), window_);
+    if (window_ && !windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return IDOK;
+  }
+
+ private:
+  static void AudioThunk(void* userdata, Uint8* stream, int length) {
+    auto* self = static_cast<SdlDriver*>(userdata);
+    std::fill(stream, stream + length, Uint8{0});
+    int frames = length / static_cast<int>(sizeof(int16_t) * self->spec_.channels);
+    if (self->renderer_audio_) self->renderer_audio_(reinterpret_cast<int16_t*>(stream), frames);
+    self->capture_.Append(reinterpret_cast<int16_t*>(stream), frames);
+  }
+
+  void RunScript() {
+    uint64_t nowMs = Microseconds() / 1000;
+    while (Script().RunNext(nowMs)) {
+    }
+  }
+
+  int WindowScale() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    int scale = std::min(mode.w * 4 / 5 / displayWidth_, mode.h * 4 / 5 / displayHeight_);
+    return std::max(scale, 1);
+  }
+
+  bool MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
+                                 displayHeight_);
+    textureWidth_ = displayWidth_;
+    textureHeight_ = displayHeight_;
+    return texture_ != nullptr;
+  }
+
+  // The display, scaled by whole steps where it fits and always with its shape kept.
+  SDL_Rect TargetRect() const {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    double fit = std::min(static_cast<double>(outW) / displayWidth_, static_cast<double>(outH) / displayHeight_);
+    double scale = fit >= 1.0 ? static_cast<int>(fit) : fit;
+    int w = static_cast<int>(displayWidth_ * scale);
+    int h = static_cast<int>(displayHeight_ * scale);
+    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+  }
+
+  int Scale() const {
+    if (!renderer_) return 1;
+    SDL_Rect target = TargetRect();
+    return std::max(1, target.w / displayWidth_);
+  }
+
+  void ToDisplay(int windowX, int windowY, int& x, int& y) const {
+    SDL_Rect target = TargetRect();
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    double px = winW > 0 ? static_cast<double>(windowX) * outW / winW : windowX;
+    double py = winH > 0 ? static_cast<double>(windowY) * outH / winH : windowY;
+    x = target.w > 0 ? static_cast<int>((px - target.x) * displayWidth_ / target.w) : 0;
+    y = target.h > 0 ? static_cast<int>((py - target.y) * displayHeight_ / target.h) : 0;
+    x = std::clamp(x, 0, displayWidth_ - 1);
+    y = std::clamp(y, 0, displayHeight_ - 1);
+  }
+
+  void MovePointer(int windowX, int windowY) {
+    if (!window_) return;
+    int x = 0, y = 0;
+    ToDisplay(windowX, windowY, x, y);
+    if (x == pointerX_ && y == pointerY_) return;
+    pointerX_ = x;
+    pointerY_ = y;
+    PostPointerMove(x, y);
+  }
+
+  void ApplyPointer() {
+    if (!pointerImage_) {
+      if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+      SDL_SetCursor(arrow_);
+      return;
+    }
+    int scale = Scale();
+    auto key = std::make_pair(pointerImage_, scale);
+    auto found = cursors_.find(key);
+    if (found == cursors_.end()) {
+      const PointerImage& image = *pointerImage_;
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width * scale, image.height * scale, 32,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+      if (!surface) return;
+      for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) row[x] = image.argb[static_cast<size_t>(y / scale) * image.width + x / scale];
+      }
+      SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX * scale, image.hotY * scale);
+      SDL_FreeSurface(surface);
+      if (!cursor) return;
+      found = cursors_.emplace(key, cursor).first;
+    }
+    SDL_SetCursor(found->second);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        PostClose();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostClose();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          ApplyPointer();
+          Present();
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        MovePointer(event.motion.x, event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
+        MovePointer(event.button.x, event.button.y);
+        PostButton(event.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right,
+                   event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = event.type == SDL_KEYDOWN;
+        if (down && event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
+          if (!event.key.repeat) ToggleFullScreen();
+          break;
+        }
+        uint32_t key = VirtualKeyFromSdl(event.key.keysym);
+        if (key) PostKey(key, down);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void ToggleFullScreen() {
+    if (!window_) return;
+    windowed_ = !windowed_;
+    SDL_SetWindowFullscreen(window_, windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (windowed_) {
+      int scale = WindowScale();
+      SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
+      SDL_SetWindowResizable(window_, SDL_TRUE);
+    }
+    ApplyPointer();
+    Present();
+  }
+
+  uint64_t frequency_ = 1;
+  uint64_t start_ = 0;
+  uint64_t refreshes_ = 0;
+  uint64_t lastPresentUs_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  int displayWidth_ = 640;
+  int displayHeight_ = 480;
+  bool windowed_ = false;
+  int pointerX_ = -1;
+  int pointerY_ = -1;
+  bool pointerVisible_ = true;
+  const PointerImage* pointerImage_ = nullptr;
+  SDL_Cursor* arrow_ = nullptr;
+  std::map<std::pair<const PointerImage*, int>, SDL_Cursor*> cursors_;
+  SDL_AudioDeviceID audioDevice_ = 0;
+  AudioSpec spec_;
+  AudioRenderer renderer_audio_;
+  AudioCapture capture_;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> CreateSdlDriver() { return std::make_unique<SdlDriver>(); }
+
+}  // namespace lockstep::platform

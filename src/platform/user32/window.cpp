@@ -1,0 +1,183 @@
+// Window classes and windows. The first window is the one the driver shows.
+#include <strings.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/driver.h"
+#include "platform/core/runtime.h"
+#include "platform/user32/windows_internal.h"
+
+namespace lockstep::user32 {
+namespace {
+
+struct ClassKey {
+  std::string name;  // ASCII letter case folded: class names are not case-sensitive
+  HINSTANCE instance;
+  bool operator<(const ClassKey& other) const {
+    return name != other.name ? name < other.name : instance < other.instance;
+  }
+};
+
+std::map<ClassKey, WNDCLASSA> classes;
+std::vector<std::unique_ptr<Window>> windows;
+ATOM nextAtom = 0xC000;
+bool driverWindowOpen = false;
+
+std::string Fold(LPCSTR name) {
+  std::string folded = name ? name : "";
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+HWND HandleOf(Window* window) { return reinterpret_cast<HWND>(window); }
+
+void ResetWindows() {
+  if (driverWindowOpen && lockstep::platform::IsStarted()) lockstep::platform::CurrentDriver().CloseWindow();
+  driverWindowOpen = false;
+  windows.clear();
+  classes.clear();
+  ResetQueue();
+}
+
+}  // namespace
+
+Window* FindWindow(HWND handle) {
+  for (const auto& window : windows) {
+    if (HandleOf(window.get()) == handle) return window.get();
+  }
+  return nullptr;
+}
+
+HWND MainWindow() { return windows.empty() ? nullptr : HandleOf(windows.front().get()); }
+
+}  // namespace lockstep::user32
+
+using lockstep::user32::Window;
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wndClass) {
+  using namespace lockstep::user32;
+  if (!wndClass || !wndClass->lpszClassName || !wndClass->lpfnWndProc || IS_INTRESOURCE(wndClass->lpszClassName)) {
+    return 0;
+  }
+  lockstep::platform::RegisterResetHook(ResetWindows);
+  ClassKey key{Fold(wndClass->lpszClassName), wndClass->hInstance};
+  if (classes.count(key)) return 0;  // ERROR_CLASS_ALREADY_EXISTS
+  classes[key] = *wndClass;
+  return nextAtom++;
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+  using namespace lockstep::user32;
+  if (!className || IS_INTRESOURCE(className)) return FALSE;
+  auto found = classes.find(ClassKey{Fold(className), instance});
+  if (found == classes.end()) return FALSE;
+  for (const auto& window : windows) {
+    if (Fold(window->className.c_str()) == found->first.name && window->instance == instance) return FALSE;
+  }
+  classes.erase(found);
+  return TRUE;
+}
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  using namespace lockstep::user32;
+  namespace platform = lockstep::platform;
+  (void)exStyle, (void)windowName, (void)x, (void)y, (void)parent, (void)menu, (void)param;
+  if (platform::FaultActive(platform::Fault::Window)) {
+    platform::ReportFailure("CreateWindowExA", "no window (fault 'window')");
+    return nullptr;
+  }
+  if (!className || IS_INTRESOURCE(className)) return nullptr;
+  auto found = classes.find(ClassKey{Fold(className), instance});
+  if (found == classes.end()) {
+    platform::ReportFailure("CreateWindowExA", std::string("no window class '") + className + "'");
+    return nullptr;
+  }
+  if (windows.empty() && platform::IsStarted()) {
+    std::string why;
+    if (!platform::CurrentDriver().OpenWindow(width, height, why)) {
+      platform::ReportFailure("CreateWindowExA", why);
+      return nullptr;
+    }
+    driverWindowOpen = true;
+  }
+  auto window = std::make_unique<Window>();
+  window->procedure = found->second.lpfnWndProc;
+  window->className = className;
+  window->instance = instance;
+  window->style = style;
+  window->width = width;
+  window->height = height;
+  HWND handle = reinterpret_cast<HWND>(window.get());
+  windows.push_back(std::move(window));
+  if (SendMessageA(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
+  return handle;
+}
+
+BOOL WINAPI ShowWindow(HWND handle, int command) {
+  using namespace lockstep::user32;
+  Window* window = FindWindow(handle);
+  if (!window) return FALSE;
+  BOOL wasVisible = window->visible ? TRUE : FALSE;
+  window->visible = command != SW_HIDE;
+  if (handle == MainWindow() && lockstep::platform::IsStarted()) {
+    lockstep::platform::CurrentDriver().ShowWindow(window->visible);
+  }
+  if (window->visible && !window->everShown) {
+    // A window shown for the first time is sized and becomes the active one.
+    window->everShown = true;
+    SendMessageA(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+    SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+  }
+  return wasVisible;
+}
+
+BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  using namespace lockstep::user32;
+  (void)x, (void)y;
+  Window* window = FindWindow(handle);
+  if (!window) return FALSE;
+  if (insertAfter == HWND_TOPMOST) window->topmost = true;
+  if (insertAfter == HWND_NOTOPMOST) window->topmost = false;
+  if (!(flags & SWP_NOSIZE)) {
+    window->width = cx;
+    window->height = cy;
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(handle, SW_SHOW);
+  return TRUE;
+}
+
+BOOL WINAPI DestroyWindow(HWND handle) {
+  using namespace lockstep::user32;
+  if (!FindWindow(handle)) return FALSE;
+  bool wasMain = handle == MainWindow();
+  SendMessageA(handle, WM_DESTROY, 0, 0);
+  ForgetMessagesFor(handle);
+  for (auto it = windows.begin(); it != windows.end(); ++it) {
+    if (reinterpret_cast<HWND>(it->get()) == handle) {
+      windows.erase(it);
+      break;
+    }
+  }
+  if (wasMain && driverWindowOpen && lockstep::platform::IsStarted()) {
+    lockstep::platform::CurrentDriver().CloseWindow();
+    driverWindowOpen = false;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND handle) { return lockstep::user32::FindWindow(handle) ? TRUE : FALSE; }
+
+LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)wParam, (void)lParam;
+  if (message == WM_CLOSE) DestroyWindow(handle);
+  return 0;
+}

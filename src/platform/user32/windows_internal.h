@@ -1,0 +1,26 @@
+// What the parts of USER32 share: the live windows and the main window's message queue.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace lockstep::user32 {
+
+struct Window {
+  WNDPROC procedure = nullptr;
+  std::string className;
+  HINSTANCE instance = nullptr;
+  DWORD style = 0;
+  int width = 0;
+  int height = 0;
+  bool visible = false;
+  bool topmost = false;
+  bool everShown = false;
+};
+
+Window* FindWindow(HWND handle);  // null for a handle that is not a live window
+HWND MainWindow();                // the first live top-level window, or null
+void ForgetMessagesFor(HWND handle);
+void ResetQueue();
+
+}  // namespace lockstep::user32

@@ -1,1 +1,0 @@
-// Shared helpers for the test suites live beside this file.
