@@ -27,7 +27,7 @@ int Graphics::CreateSurfaceWithCaps(LPDIRECTDRAWSURFACE* slot, int32_t width, in
     (*slot)->Release();
     *slot = nullptr;
   }
-  if (display.ddraw == nullptr) return 0;
+  if (display.ddraw == nullptr || width <= 0 || height <= 0) return 0;
   if (FAILED(display.ddraw->CreateSurface(&desc, slot, nullptr)) || *slot == nullptr) {
     *slot = nullptr;
     return 0;
