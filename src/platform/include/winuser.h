@@ -189,4 +189,4 @@ BOOL WINAPI DestroyCursor(HCURSOR cursor);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName);
 int WINAPI GetSystemMetrics(int index);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...);
+int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));

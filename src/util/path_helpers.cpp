@@ -1,0 +1,77 @@
+#include "util/path_helpers.h"
+
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/core/hostpath.h"
+
+std::FILE* OpenDataFile(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  std::FILE* file = lockstep::platform::HostOpen(path, mode);
+  if (!file) return nullptr;
+  struct stat info;
+  if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+int FileExists(const char* path) {
+  std::FILE* file = OpenDataFile(path, "r");
+  if (!file) return 0;
+  std::fclose(file);
+  return 1;
+}
+
+long FileSize(const char* path) {
+  std::FILE* file = OpenDataFile(path, "rb");
+  if (!file) return -1;
+  long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  std::fclose(file);
+  return size;
+}
+
+int FileNamePart(char* out, const char* path) {
+  if (!out) return 0;
+  out[0] = '\0';
+  if (!FileExists(path)) return 0;
+  const char* slash = std::strrchr(path, '\\');
+  const char* name = slash ? slash + 1 : path;
+  size_t length = std::strlen(name);
+  if (length >= static_cast<size_t>(PATH_TEXT_SIZE)) return 0;  // a cut name would be another file
+  std::memcpy(out, name, length + 1);
+  return 1;
+}
+
+char* BaseNameWithoutExtension(const char* path) {
+  char* base = new char[PATH_TEXT_SIZE]();
+  char name[PATH_TEXT_SIZE];
+  FileNamePart(name, path);
+  size_t length = std::strcspn(name, ".");
+  std::memcpy(base, name, length);
+  return base;
+}
+
+int SetExeDirectoryCurrent() {
+  char path[PATH_TEXT_SIZE] = {};
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+  // A cut path (length == the buffer's size) would name another file.
+  bool known = length > 0 && length < sizeof(path) && FileExists(path);
+  char* cut = nullptr;
+  // The platform reports host paths with '/', which Windows also takes as a separator.
+  for (char* c = path; known && *c; ++c) {
+    if (*c == '\\' || *c == '/') cut = c;
+  }
+  if (cut == path) ++cut;  // the program sits in the root folder
+  if (cut) {
+    *cut = '\0';
+  } else {
+    path[0] = '\0';  // no folder: the call below fails and changes nothing
+  }
+  SetCurrentDirectoryA(path);
+  return 1;
+}

@@ -1,0 +1,31 @@
+// Small helpers on the game's file paths: whether a file is there, its size, its name
+// part and base name, and the program file's folder as the current directory.
+#pragma once
+#include <cstdio>
+
+// The game's path texts hold at most 259 characters and their terminator.
+constexpr int PATH_TEXT_SIZE = 260;
+
+// Opens a file (not a folder) through the Windows path mapping; null when it is missing,
+// cannot be opened, or is a folder, as opening a folder fails on Windows.
+std::FILE* OpenDataFile(const char* path, const char* mode);
+
+// 1 when the file can be opened for reading, else 0.
+int FileExists(const char* path);
+
+// The file's size in bytes, or -1 when it cannot be opened.
+long FileSize(const char* path);
+
+// Writes the part of path after its last backslash (all of path when it has none) into
+// out, a text of PATH_TEXT_SIZE bytes. 1 on success; 0 with out empty when the file
+// cannot be opened or the name does not fit.
+int FileNamePart(char* out, const char* path);
+
+// A new zero-filled text of PATH_TEXT_SIZE bytes with the file name part of path up to
+// its first dot ("Data" for ".\Data.dat"); empty when the file cannot be opened. The
+// caller owns it and frees it with delete[].
+char* BaseNameWithoutExtension(const char* path);
+
+// Makes the folder of the program's own file the current directory. Returns 1; when
+// the folder cannot be had the current directory stays as it was.
+int SetExeDirectoryCurrent();

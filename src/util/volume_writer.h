@@ -1,0 +1,23 @@
+// Makes VolumeFile archives (volume_file.h) for the game's data: the tools and the tests
+// write them here, so every archive holds exactly what the reader takes.
+#pragma once
+#include <string>
+#include <vector>
+
+struct VolumeSource {
+  std::string name;                // the entry's name, a plain file name
+  std::vector<unsigned char> data;
+};
+
+// Why a set of sources cannot become an archive, or "" when it can: more than 256
+// entries, a name the reader would refuse, two names that only letter case tells apart
+// (they would unpack onto one file), or data beyond 2^31 - 1 bytes.
+std::string CheckVolumeSources(const std::vector<VolumeSource>& sources);
+
+// Writes the archive at archivePath (a Windows path text), whole or not at all: a file
+// that was there stays unchanged on failure. False with the reason in error.
+bool WriteVolumeFile(const char* archivePath, const std::vector<VolumeSource>& sources, std::string& error);
+
+// Reads a host file into a source named after its file name part (after the last '/'
+// or '\'). False with the reason in error.
+bool ReadVolumeSource(const std::string& path, VolumeSource& source, std::string& error);

@@ -1,0 +1,36 @@
+// Hand-made VolumeFile archives for the tests, byte by byte, so that broken headers can
+// be written as easily as sound ones.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace lockstep::testing {
+
+// One 120-byte directory entry: name NUL-padded to 80 bytes (a name of 80 bytes or more
+// is cut to 80 with no terminator), then the two numbers as "%020lld%020lld".
+std::string EntryHeader(const std::string& name, long long size, long long spare = 0);
+
+// The same with the 40 characters of the two number fields given as they stand.
+std::string EntryHeaderWithNumbers(const std::string& name, const std::string& numbers);
+
+// The magic text and a four-character count field, as given.
+std::string ArchiveStart(const std::string& countField);
+
+struct ArchiveFile {
+  std::string name;
+  std::string data;
+};
+
+// A sound archive of these files, in order.
+std::string ArchiveOf(const std::vector<ArchiveFile>& files);
+
+// Writes bytes to a host file; false when it cannot.
+bool WriteBytes(const std::string& path, const std::string& bytes);
+
+// The bytes of a host file, or "<missing>" when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
+// Every regular file under root, as sorted paths relative to root.
+std::vector<std::string> FilesUnder(const std::string& root);
+
+}  // namespace lockstep::testing
