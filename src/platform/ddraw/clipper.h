@@ -1,0 +1,40 @@
+// IDirectDrawClipper: a list of rectangles that blits onto a surface are cut to. A clipper
+// bound to a window clips to the display, since our windows cover the whole display.
+#pragma once
+#include <ddraw.h>
+
+#include <vector>
+
+#include "platform/ddraw/owned_object.h"
+
+namespace lockstep::ddraw {
+
+class DirectDraw;
+
+class Clipper final : public IDirectDrawClipper, public OwnedObject {
+ public:
+  explicit Clipper(DirectDraw* owner) : owner_(owner) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetClipList(LPRECT rect, LPRGNDATA clipList, LPDWORD size) override;
+  HRESULT STDMETHODCALLTYPE GetHWnd(HWND* window) override;
+  HRESULT STDMETHODCALLTYPE SetClipList(LPRGNDATA clipList, DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND window) override;
+
+  void DropLinks() override {}
+
+  // The rectangles blits are cut to; false when the clipper has neither a list nor a window.
+  bool Rectangles(const RECT*& rects, size_t& count) const;
+
+ private:
+  DirectDraw* owner_;
+  ULONG references_ = 1;
+  bool hasList_ = false;
+  std::vector<RECT> rects_;
+  HWND window_ = nullptr;
+  mutable RECT windowArea_{};  // the display, as the window covers it
+};
+
+}  // namespace lockstep::ddraw

@@ -1,0 +1,52 @@
+#include "platform/ddraw/palette.h"
+
+#include <cstring>
+
+#include "platform/ddraw/directdraw.h"
+
+namespace lockstep::ddraw {
+
+Palette::Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries)
+    : owner_(owner), caps_(caps) {
+  std::memcpy(entries_, entries, sizeof entries_);
+}
+
+HRESULT STDMETHODCALLTYPE Palette::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IDirectDrawPalette)) return E_NOINTERFACE;
+  AddRef();
+  *object = static_cast<IDirectDrawPalette*>(this);
+  return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE Palette::AddRef() { return ++references_; }
+
+ULONG STDMETHODCALLTYPE Palette::Release() {
+  if (--references_ > 0) return references_;
+  owner_->Forget(this);
+  delete this;
+  return 0;
+}
+
+HRESULT STDMETHODCALLTYPE Palette::GetCaps(LPDWORD caps) {
+  if (caps == nullptr) return DDERR_INVALIDPARAMS;
+  *caps = caps_;
+  return DD_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Palette::GetEntries(DWORD flags, DWORD base, DWORD count,
+                                              LPPALETTEENTRY entries) {
+  if (flags != 0 || entries == nullptr || base > 256 || count > 256 - base) return DDERR_INVALIDPARAMS;
+  std::memcpy(entries, entries_ + base, count * sizeof(PALETTEENTRY));
+  return DD_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Palette::SetEntries(DWORD flags, DWORD start, DWORD count,
+                                              LPPALETTEENTRY entries) {
+  if (flags != 0 || entries == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  std::memcpy(entries_ + start, entries, count * sizeof(PALETTEENTRY));
+  return DD_OK;
+}
+
+}  // namespace lockstep::ddraw

@@ -1,0 +1,34 @@
+// IDirectDrawPalette: 256 entries. The palette set on the primary surface is the display's.
+#pragma once
+#include <ddraw.h>
+
+#include "platform/ddraw/owned_object.h"
+
+namespace lockstep::ddraw {
+
+class DirectDraw;
+
+class Palette final : public IDirectDrawPalette, public OwnedObject {
+ public:
+  Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetCaps(LPDWORD caps) override;
+  HRESULT STDMETHODCALLTYPE GetEntries(DWORD flags, DWORD base, DWORD count,
+                                       LPPALETTEENTRY entries) override;
+  HRESULT STDMETHODCALLTYPE SetEntries(DWORD flags, DWORD start, DWORD count,
+                                       LPPALETTEENTRY entries) override;
+
+  void DropLinks() override {}
+  const PALETTEENTRY* Entries() const { return entries_; }
+
+ private:
+  DirectDraw* owner_;
+  ULONG references_ = 1;
+  DWORD caps_;
+  PALETTEENTRY entries_[256];
+};
+
+}  // namespace lockstep::ddraw

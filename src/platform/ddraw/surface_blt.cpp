@@ -1,0 +1,149 @@
+// Blt and BltFast: fills, copies, stretches and source colour keys on 8-bit surfaces.
+#include "platform/ddraw/blit_kernels.h"
+#include "platform/ddraw/clipper.h"
+#include "platform/ddraw/stretch_kernel.h"
+#include "platform/ddraw/surface.h"
+
+namespace lockstep::ddraw {
+namespace {
+
+constexpr DWORD kBltFlags = DDBLT_WAIT | DDBLT_COLORFILL | DDBLT_KEYSRC;
+constexpr DWORD kBltFastFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT;
+
+bool IsProper(const RECT& rect) { return rect.left < rect.right && rect.top < rect.bottom; }
+
+bool IsInside(const RECT& rect, int width, int height) {
+  return rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height;
+}
+
+bool Intersect(const RECT& a, const RECT& b, RECT& out) {
+  out.left = a.left > b.left ? a.left : b.left;
+  out.top = a.top > b.top ? a.top : b.top;
+  out.right = a.right < b.right ? a.right : b.right;
+  out.bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+  return IsProper(out);
+}
+
+int64_t WidthOf(const RECT& rect) { return int64_t{rect.right} - rect.left; }
+int64_t HeightOf(const RECT& rect) { return int64_t{rect.bottom} - rect.top; }
+
+// At 8 bits per pixel only the low 8 bits of a key count.
+bool KeyRangeOf(const DDCOLORKEY& key, KeyRange& range) {
+  range.low = static_cast<uint8_t>(key.dwColorSpaceLowValue & 0xFF);
+  range.high = static_cast<uint8_t>(key.dwColorSpaceHighValue & 0xFF);
+  return range.low <= range.high;
+}
+
+}  // namespace
+
+template <typename Piece>
+bool Surface::ForEachPiece(const RECT& area, Piece piece) const {
+  const RECT* rects = nullptr;
+  size_t count = 0;
+  if (clipper_ != nullptr && !clipper_->Rectangles(rects, count)) return false;
+  RECT within;
+  // Nothing is ever written outside the surface, clipper or not.
+  if (!Intersect(area, RECT{0, 0, width_, height_}, within)) return true;
+  if (clipper_ == nullptr) {
+    piece(within);
+    return true;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    RECT cut;
+    if (Intersect(within, rects[i], cut)) piece(cut);
+  }
+  return true;
+}
+
+HRESULT Surface::DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
+                          const KeyRange* key) {
+  const uint8_t* sourceOrigin = source.Pixels();
+  ptrdiff_t sourcePitch = source.Pitch();
+  RECT from = sourceRect;
+  // A source that overlaps the destination on the same surface is read from a copy, so the
+  // result is the one of a copy through a separate buffer, as with memmove.
+  PixelBuffer copy;
+  RECT common;
+  if (&source == this && Intersect(destRect, sourceRect, common)) {
+    const int width = static_cast<int>(WidthOf(sourceRect));
+    const int height = static_cast<int>(HeightOf(sourceRect));
+    if (!copy.Allocate(width, height)) return DDERR_OUTOFMEMORY;
+    CopyPixels(copy.Pixels(), copy.Pitch(), sourceOrigin + sourceRect.top * sourcePitch + sourceRect.left,
+               sourcePitch, width, height);
+    sourceOrigin = copy.Pixels();
+    sourcePitch = copy.Pitch();
+    from = RECT{0, 0, width, height};
+  }
+  const bool sameSize = WidthOf(destRect) == WidthOf(from) && HeightOf(destRect) == HeightOf(from);
+  uint8_t* destOrigin = Pixels();
+  const ptrdiff_t destPitch = Pitch();
+  const bool listed = ForEachPiece(destRect, [&](const RECT& part) {
+    if (!sameSize) {
+      StretchPixels(destOrigin, destPitch, sourceOrigin, sourcePitch, StretchRects{destRect, from, part}, key);
+      return;
+    }
+    const int width = part.right - part.left;
+    const int height = part.bottom - part.top;
+    uint8_t* out = destOrigin + part.top * destPitch + part.left;
+    const uint8_t* in = sourceOrigin + (from.top + (int64_t{part.top} - destRect.top)) * sourcePitch +
+                        from.left + (int64_t{part.left} - destRect.left);
+    if (key != nullptr) {
+      CopyPixelsKeyed(out, destPitch, in, sourcePitch, width, height, *key);
+    } else {
+      CopyPixels(out, destPitch, in, sourcePitch, width, height);
+    }
+  });
+  return listed ? DD_OK : DDERR_NOCLIPLIST;
+}
+
+HRESULT STDMETHODCALLTYPE Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect,
+                                       DWORD flags, LPDDBLTFX fx) {
+  if ((flags & ~kBltFlags) != 0) return DDERR_UNSUPPORTED;
+  if (fx != nullptr && fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
+  if (locked_) return DDERR_SURFACEBUSY;
+  const RECT dest = destRect != nullptr ? *destRect : RECT{0, 0, width_, height_};
+  if (!IsProper(dest)) return DDERR_INVALIDRECT;
+
+  if ((flags & DDBLT_COLORFILL) != 0) {
+    if (fx == nullptr) return DDERR_INVALIDPARAMS;
+    const auto value = static_cast<uint8_t>(fx->dwFillColor & 0xFF);
+    uint8_t* origin = Pixels();
+    const ptrdiff_t pitch = Pitch();
+    const bool listed = ForEachPiece(dest, [&](const RECT& part) {
+      FillPixels(origin + part.top * pitch + part.left, pitch, part.right - part.left, part.bottom - part.top,
+                 value);
+    });
+    return listed ? DD_OK : DDERR_NOCLIPLIST;
+  }
+
+  if (source == nullptr) return DDERR_INVALIDPARAMS;
+  const auto& from = *static_cast<const Surface*>(source);
+  if (from.locked_) return DDERR_SURFACEBUSY;
+  const RECT src = sourceRect != nullptr ? *sourceRect : RECT{0, 0, from.width_, from.height_};
+  if (!IsProper(src) || !IsInside(src, from.width_, from.height_)) return DDERR_INVALIDRECT;
+  // A source without a key has nothing to leave out.
+  KeyRange key;
+  const bool keyed = (flags & DDBLT_KEYSRC) != 0 && from.hasKey_ && KeyRangeOf(from.key_, key);
+  return DrawFrom(from, dest, src, keyed ? &key : nullptr);
+}
+
+HRESULT STDMETHODCALLTYPE Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT sourceRect,
+                                           DWORD flags) {
+  if ((flags & DDBLTFAST_DESTCOLORKEY) != 0) return DDERR_UNSUPPORTED;
+  if ((flags & ~kBltFastFlags) != 0 || source == nullptr) return DDERR_INVALIDPARAMS;
+  // BltFast never clips: a surface with a clipper takes Blt.
+  if (clipper_ != nullptr) return DDERR_UNSUPPORTED;
+  const auto& from = *static_cast<const Surface*>(source);
+  if (locked_ || from.locked_) return DDERR_SURFACEBUSY;
+  const RECT src = sourceRect != nullptr ? *sourceRect : RECT{0, 0, from.width_, from.height_};
+  if (!IsProper(src) || !IsInside(src, from.width_, from.height_)) return DDERR_INVALIDRECT;
+  const int64_t right = int64_t{x} + WidthOf(src);
+  const int64_t bottom = int64_t{y} + HeightOf(src);
+  if (right > width_ || bottom > height_) return DDERR_INVALIDRECT;
+  const RECT dest{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+  KeyRange key;
+  const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) != 0 && from.hasKey_ && KeyRangeOf(from.key_, key);
+  return DrawFrom(from, dest, src, keyed ? &key : nullptr);
+}
+
+}  // namespace lockstep::ddraw
