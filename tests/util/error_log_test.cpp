@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,17 @@ std::string Stamp(std::time_t when) {
   char text[32];
   std::strftime(text, sizeof text, "%Y/%m/%d  %H:%M:%S", &local);
   return text;
+}
+
+// "[YYYY/MM/DD  hh:mm:ss]": digits where the stamp has digits, its own marks elsewhere.
+bool IsStampLine(const std::string& line) {
+  const std::string shape = "[0000/00/00  00:00:00]";
+  if (line.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == '0' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -60,10 +70,8 @@ TEST_F(ErrorLogTest, RecordsAreAppendedInCallOrderWithALocalTimeStamp) {
 
   const std::vector<std::string> lines = Lines(ErrorLog());
   ASSERT_EQ(lines.size(), 4u);
-  const std::regex stampLine(R"(\[\d{4}/\d{2}/\d{2}  \d{2}:\d{2}:\d{2}\])");
   for (size_t i : {0u, 2u}) {
-    EXPECT_TRUE(std::regex_match(lines[i], stampLine)) << lines[i];
-    EXPECT_EQ(lines[i].size(), 22u);
+    EXPECT_TRUE(IsStampLine(lines[i])) << lines[i];
     const std::string stamp = lines[i].substr(1, 20);
     EXPECT_LE(before, stamp);
     EXPECT_GE(after, stamp);
