@@ -39,6 +39,32 @@ struct Graphics {
                    int32_t bottom, DWORD colour);
   // The back buffer becomes the visible page, waiting for the display.
   HRESULT Flip();
+
+  // Bitmaps and the palette (bitmap_loading.cpp, bitmap_palette.cpp). A region of a
+  // bitmap file is drawn into the slot's surface (made when the slot is empty), every
+  // colour matched to the palette in force; a failure is logged.
+  int LoadBitmapInto(LPDIRECTDRAWSURFACE* slot, int32_t x, int32_t y, int32_t width,
+                     int32_t height, const char* file, int32_t srcX, int32_t srcY);
+  // The colour table of an 8-bit bitmap as palette entries (entries past a short table
+  // are left alone).
+  static int ReadBitmapPalette(const char* file, PALETTEENTRY* paletteEntries);
+  // Makes or refills the palette in the slot (null: the display's) from a bitmap's colour
+  // table and sets it on the surface.
+  int SetPaletteFromBitmap(LPDIRECTDRAWSURFACE surface, const char* file,
+                           LPDIRECTDRAWPALETTE* paletteSlot);
+
+  // Text and the mosaic effect (text.cpp, mosaic.cpp). Text colours are 0x00BBGGRR;
+  // (x, y) is the top-left corner of the text's cell and height its cell height.
+  int DrawText(LPDIRECTDRAWSURFACE surface, const char* text, int32_t x, int32_t y,
+               int32_t height, COLORREF colour, int32_t kind);
+  int DrawTextWithFont(LPDIRECTDRAWSURFACE surface, const char* text, COLORREF colour,
+                       int32_t transparent, COLORREF background, int32_t x, int32_t y,
+                       int32_t height, int32_t orientation, int32_t weight, int32_t italic,
+                       int32_t underline, const char* face);
+  // Pixelates the rectangle into blocks of block x block pixels of one value each.
+  void Mosaic(LPDIRECTDRAWSURFACE surface, int32_t left, int32_t top, int32_t right,
+              int32_t bottom, int32_t block);
+  void MosaicSurface(LPDIRECTDRAWSURFACE surface, int32_t level);
 };
 
 extern Graphics graphics;
