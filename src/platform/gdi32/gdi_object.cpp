@@ -16,6 +16,8 @@ std::unordered_set<const void*>& LiveObjects() {
 }  // namespace
 
 GdiObject::GdiObject(GdiKind kind, bool stock) : kind_(kind), stock_(stock) {
+  static const bool surfaceDcs = (InstallSurfaceDcs(), true);
+  (void)surfaceDcs;
   LiveObjects().insert(this);
   if (!stock) platform::RegisterResetHook(DeleteAllObjects);
 }
@@ -25,6 +27,14 @@ GdiObject::~GdiObject() { LiveObjects().erase(this); }
 GdiObject* FindObject(const void* handle) {
   if (!handle || LiveObjects().count(handle) == 0) return nullptr;
   return static_cast<GdiObject*>(const_cast<void*>(handle));
+}
+
+size_t LiveObjectCount() {
+  size_t count = 0;
+  for (const void* handle : LiveObjects()) {
+    if (!static_cast<const GdiObject*>(handle)->IsStock()) ++count;
+  }
+  return count;
 }
 
 void DeleteAllObjects() {

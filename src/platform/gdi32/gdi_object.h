@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 namespace lockstep::gdi32 {
 
 enum class GdiKind { Brush, Font, Bitmap, DeviceContext };
@@ -39,8 +41,15 @@ Handle HandleOf(GdiObject* object) {
   return reinterpret_cast<Handle>(object);
 }
 
+// How many objects live that are not stock objects: what a caller has not deleted.
+size_t LiveObjectCount();
+
 // Deletes every object that is not a stock object (the platform's reset).
 void DeleteAllObjects();
+
+// Gives DirectDraw's surfaces their GetDC and ReleaseDC (surface_dc.cpp); done as the
+// program starts, and again by the first GDI object, which also links it in.
+void InstallSurfaceDcs();
 
 // Runs a Windows-style call's body so that no exception leaves it: a failure to allocate
 // becomes the call's failure result.
