@@ -87,7 +87,7 @@ TEST(BlitKernels, KeyedRowsMatchTheRuleAtEveryWidth) {
       for (int x = 0; x < width; ++x) {
         if (!Keyed(source[x], &key)) expected[x] = source[x];
       }
-      CopyRowKeyed(dest.data(), source.data(), width, key);
+      KeyedRowWriter(key).Write(dest.data(), source.data(), width);
       ASSERT_EQ(dest, expected) << "width " << width << " key " << int{key.low} << ".." << int{key.high};
     }
   }
