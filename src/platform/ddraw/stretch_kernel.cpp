@@ -133,9 +133,11 @@ void SplatRuns(uint8_t* out, const uint8_t* in, const int32_t* runStarts, int ru
 // more than 16 neighbouring source pixels, so one load and one shuffle make them.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define LOCKSTEP_SHUFFLE_ENLARGE 1
+bool shufflesAllowed = true;
+
 bool CanShuffle() {
   static const bool can = __builtin_cpu_supports("ssse3") != 0;
-  return can;
+  return can && shufflesAllowed;
 }
 
 __attribute__((target("ssse3"))) void ShuffleRow(uint8_t* out, const uint8_t* in, const int32_t* sources,
@@ -232,6 +234,15 @@ const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourc
 }
 
 }  // namespace
+
+void AllowProcessorShuffles(bool allow) {
+#if LOCKSTEP_SHUFFLE_ENLARGE
+  shufflesAllowed = allow;
+#else
+  (void)allow;
+#endif
+  TheScratch().plan.valid = false;
+}
 
 void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sourceOrigin,
                    ptrdiff_t sourcePitch, const StretchRects& rects, const KeyRange* key) {
