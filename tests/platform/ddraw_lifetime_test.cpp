@@ -85,6 +85,25 @@ TEST_F(LifetimeTest, SurfacesHoldTheirPaletteAndClipper) {
   EXPECT_EQ(other->Release(), 0u);
 }
 
+TEST_F(LifetimeTest, ASurfaceTakesNoPaletteOrClipperOfAnotherDirectDrawObject) {
+  // They would end with the other object while the surface still held them.
+  LPDIRECTDRAW other = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &other, nullptr), DD_OK);
+  ASSERT_EQ(other->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+  PALETTEENTRY entries[256] = {};
+  LPDIRECTDRAWPALETTE palette = nullptr;
+  ASSERT_EQ(other->CreatePalette(DDPCAPS_8BIT, entries, &palette, nullptr), DD_OK);
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  ASSERT_EQ(other->CreateClipper(0, &clipper, nullptr), DD_OK);
+  LPDIRECTDRAWSURFACE surface = MakeSurface(8, 8);
+  EXPECT_EQ(surface->SetPalette(palette), DDERR_INVALIDOBJECT);
+  EXPECT_EQ(surface->SetClipper(clipper), DDERR_INVALIDOBJECT);
+  other->Release();
+  LPDIRECTDRAWPALETTE none = nullptr;
+  EXPECT_EQ(surface->GetPalette(&none), DDERR_NOPALETTEATTACHED);
+  surface->Release();
+}
+
 TEST_F(LifetimeTest, TheBackBufferLivesWithItsChain) {
   LPDIRECTDRAWSURFACE primary = nullptr;
   LPDIRECTDRAWSURFACE back = nullptr;
