@@ -29,3 +29,15 @@ VOID WINAPI SetLastError(DWORD errorCode);
 
 // The program's entry point, called by the platform layer once it is set up.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
+// Code page conversions. The system code page (CP_ACP) is 932, as on a Japanese Windows.
+#define CP_ACP 0
+#define CP_UTF8 65001
+#define MB_PRECOMPOSED 0x00000001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wide,
+                               int wideLength);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
+                               int multiByteLength, LPCSTR defaultChar, BOOL* usedDefaultChar);

@@ -85,6 +85,7 @@ class SdlDriver final : public Driver {
     if (nextMs != UINT64_MAX) timeout = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(nextMs - nowMs), 0, 10));
     SDL_WaitEventTimeout(nullptr, timeout);
     Poll();
+    if (window_ && Microseconds() - lastPresentUs_ >= kRefreshUs) Present();
   }
 
   bool OpenWindow(int width, int height, std::string& why) override {

@@ -1,0 +1,163 @@
+// What the sound costs: mixing eight sounds and a tune (per second of audio, against
+// a budget of 5% of one core), and bringing the music up (the SoundFont load, against a
+// budget of 100 ms).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "audio/music_player.h"
+#include "audio/sound_bank.h"
+#include "platform/core/runtime.h"
+#include "platform/mixer/mixer.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+void Put(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void PutBig(std::string& out, uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (!file) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// One second of a tone, 22050 Hz mono 16-bit: the device converts it on load.
+std::string Tone(int period) {
+  std::string samples;
+  for (int i = 0; i < 22050; ++i) Put(samples, static_cast<uint16_t>((i % period) < period / 2 ? 3000 : -3000), 2);
+  std::string out = "RIFF";
+  Put(out, 36 + static_cast<uint32_t>(samples.size()), 4);
+  out += "WAVEfmt ";
+  Put(out, 16, 4);
+  Put(out, 1, 2);
+  Put(out, 1, 2);
+  Put(out, 22050, 4);
+  Put(out, 44100, 4);
+  Put(out, 2, 2);
+  Put(out, 16, 2);
+  out += "data";
+  Put(out, static_cast<uint32_t>(samples.size()), 4);
+  return out + samples;
+}
+
+// A busy tune: four instruments, a chord on every beat and a running line of sixteenths.
+std::string Tune() {
+  std::string track;
+  const int programs[] = {0, 19, 33, 48};
+  for (int channel = 0; channel < 4; ++channel) track += std::string{0, static_cast<char>(0xC0 | channel), static_cast<char>(programs[channel])};
+  for (int step = 0; step < 64; ++step) {
+    int key = 60 + (step * 5) % 12;
+    track += std::string{0, static_cast<char>(0x90), static_cast<char>(key), 90};
+    if (step % 4 == 0) {
+      for (int channel = 1; channel < 4; ++channel) track += std::string{0, static_cast<char>(0x90 | channel), static_cast<char>(48 + channel * 4), 70};
+      track += std::string{0, static_cast<char>(0x99), 36, 100};
+    }
+    track += std::string{24, static_cast<char>(0x80), static_cast<char>(key), 0};
+    if (step % 4 == 3) {
+      for (int channel = 1; channel < 4; ++channel) track += std::string{0, static_cast<char>(0x80 | channel), static_cast<char>(48 + channel * 4), 0};
+    }
+  }
+  track += std::string("\x00\xFF\x2F\x00", 4);
+  std::string out = "MThd";
+  PutBig(out, 6, 4);
+  PutBig(out, 0, 2);
+  PutBig(out, 1, 2);
+  PutBig(out, 96, 2);
+  out += "MTrk";
+  PutBig(out, static_cast<uint32_t>(track.size()), 4);
+  return out + track;
+}
+
+class HeadlessRun {
+ public:
+  HeadlessRun() {
+    char cwd[4096];
+    previous_ = ::getcwd(cwd, sizeof(cwd)) ? cwd : "/";
+    folder_ = "/tmp/lockstep-audio-bench-" + std::to_string(::getpid());
+    if (std::system(("mkdir -p '" + folder_ + "'").c_str()) != 0 || ::chdir(folder_.c_str()) != 0) std::abort();
+    lockstep::platform::Settings settings;
+    settings.driver = "headless";
+    settings.windowsDir = folder_ + "/Windows";
+    std::string error;
+    if (!lockstep::platform::Startup(settings, error)) std::abort();
+  }
+  ~HeadlessRun() {
+    lockstep::platform::Shutdown();
+    if (::chdir(previous_.c_str()) != 0) std::fprintf(stderr, "cannot go back to %s\n", previous_.c_str());
+    if (std::system(("rm -rf '" + folder_ + "'").c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", folder_.c_str());
+  }
+
+ private:
+  std::string folder_;
+  std::string previous_;
+};
+
+void BM_MixEightSoundsAndATune(benchmark::State& state) {
+  HeadlessRun run;
+  WriteFile("Tune.mid", Tune());
+  {
+    SoundBank bank;
+    MusicPlayer player;
+    if (bank.Init(reinterpret_cast<HWND>(1)) != 1 || player.Init(bank.directSound) != 1) {
+      state.SkipWithError("no sound device or no music");
+      return;
+    }
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+      std::string name = "sound" + std::to_string(slot) + ".wav";
+      WriteFile(name, Tone(20 + static_cast<int>(slot) * 7));
+      bank.Load(slot, name.c_str());
+      bank.Play(slot, 1);
+    }
+    player.Load(0, "Tune.mid");
+    player.Play(0, 0, 0, DMUS_SEG_REPEAT_INFINITE);
+    std::vector<int16_t> out(512 * 2);
+    lockstep::platform::mixer::Mixer& mixer = lockstep::platform::mixer::TheMixer();
+    double seconds = 0;
+    for (auto _ : state) {
+      auto start = std::chrono::steady_clock::now();
+      // One second of audio, in the device's buffers.
+      for (int done = 0; done < kRate; done += 512) {
+        mixer.Render(out.data(), 512);
+        benchmark::DoNotOptimize(out.data());
+      }
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // Seconds of mixing per second of audio, as a share of one core.
+    state.counters["core_percent"] = 100.0 * seconds / static_cast<double>(state.iterations());
+    state.SetLabel("budget: under 5% of one core");
+  }
+}
+BENCHMARK(BM_MixEightSoundsAndATune)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MusicStartUp(benchmark::State& state) {
+  HeadlessRun run;
+  for (auto _ : state) {
+    MusicPlayer player;
+    if (player.Init(nullptr) != 1) {
+      state.SkipWithError("no music");
+      break;
+    }
+    state.PauseTiming();
+    player.Close();
+    state.ResumeTiming();
+  }
+  state.SetLabel("budget: under 100 ms");
+}
+BENCHMARK(BM_MusicStartUp)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

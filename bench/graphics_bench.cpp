@@ -1,0 +1,142 @@
+// What a frame of the game costs in Graphics on the headless display: one full-screen copy,
+// a status-strip fill, 26 stretched glyphs and up to 30 keyed walker sprites, then the flip.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "draw/graphics.h"
+#include "platform/core/runtime.h"
+#include "shell/display_setup.h"
+#include "shell/game_app.h"
+
+namespace {
+
+// The display as start-up leaves it: set up by the application object, copied into
+// Graphics.
+class Display {
+ public:
+  explicit Display(benchmark::State& state) {
+    lockstep::platform::Settings settings;
+    settings.driver = "headless";
+    settings.windowsDir = "/tmp/lockstep-bench";
+    std::string error;
+    if (!lockstep::platform::Startup(settings, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    HWND window = nullptr;
+    if (!app_.CreateAppWindow(&window, nullptr, 640, 480, 1, 0) ||
+        !SetupDisplay(app_.display, window, 640, 480, 8, 0, nullptr)) {
+      state.SkipWithError("no display");
+      return;
+    }
+    app_.hwnd = window;
+    graphics.display = app_.display;
+    ok_ = true;
+  }
+  ~Display() {
+    for (LPDIRECTDRAWSURFACE surface : {picture, tile, font}) {
+      if (surface != nullptr) surface->Release();
+    }
+    graphics.display = DisplayState();
+    if (app_.display.ddraw != nullptr) app_.display.ddraw->Release();
+    app_.display = DisplayState();
+    if (app_.hwnd != nullptr) DestroyWindow(app_.hwnd);
+    app_.hwnd = nullptr;
+    lockstep::platform::Shutdown();
+  }
+  bool Ok() const { return ok_; }
+
+  LPDIRECTDRAWSURFACE picture = nullptr;
+  LPDIRECTDRAWSURFACE tile = nullptr;
+  LPDIRECTDRAWSURFACE font = nullptr;
+
+ private:
+  GameApp app_;
+  bool ok_ = false;
+};
+
+void BM_TileBlit(benchmark::State& state) {
+  Display display(state);
+  if (!display.Ok()) return;
+  graphics.CreateSurface(&display.tile, 32, 32);
+  const DWORD flags = state.range(0) ? DDBLT_WAIT | DDBLT_KEYSRC : DDBLT_WAIT;
+  if (state.range(0)) graphics.SetColorKey(display.tile, 0, 0);
+  int x = 0;
+  for (auto _ : state) {
+    graphics.Blit(graphics.display.backBuffer, x, 96, x + 32, 128, display.tile, 0, 0, 32, 32,
+                  flags);
+    x = (x + 32) % 640;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TileBlit)->ArgName("keyed")->Arg(0)->Arg(1);
+
+void BM_FullScreenCopy(benchmark::State& state) {
+  Display display(state);
+  if (!display.Ok()) return;
+  graphics.CreateSurface(&display.picture, 640, 480);
+  for (auto _ : state) {
+    graphics.Blit(graphics.display.backBuffer, 0, 0, 640, 480, display.picture, 0, 0, 640, 480,
+                  DDBLT_WAIT);
+  }
+  state.SetBytesProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_FullScreenCopy);
+
+void BM_GlyphStretch(benchmark::State& state) {
+  Display display(state);
+  if (!display.Ok()) return;
+  graphics.CreateSurface(&display.font, 640, 48);
+  graphics.SetColorKey(display.font, 0xFFFFFF, 0xFFFFFF);
+  for (auto _ : state) {
+    graphics.Blit(graphics.display.backBuffer, 100, 25, 120, 45, display.font, 48, 0, 72, 24,
+                  DDBLT_WAIT | DDBLT_KEYSRC);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlyphStretch);
+
+void BM_StageFrame(benchmark::State& state) {
+  Display display(state);
+  if (!display.Ok()) return;
+  graphics.CreateSurface(&display.picture, 640, 480);
+  graphics.CreateSurface(&display.tile, 32, 32);
+  graphics.SetColorKey(display.tile, 0, 0);
+  graphics.CreateSurface(&display.font, 640, 48);
+  graphics.SetColorKey(display.font, 0xFFFFFF, 0xFFFFFF);
+  LPDIRECTDRAWSURFACE back = graphics.display.backBuffer;
+  for (auto _ : state) {
+    graphics.Blit(back, 0, 0, 640, 480, display.picture, 0, 0, 640, 480, DDBLT_WAIT);
+    graphics.FillRect(back, 0, 0, 640, 64, 0xFFFFFF);
+    for (int glyph = 0; glyph < 26; ++glyph) {
+      const int x = 20 + glyph * 20;
+      graphics.Blit(back, x, 25, x + 20, 45, display.font, (glyph % 26) * 24, 0,
+                    (glyph % 26) * 24 + 24, 24, DDBLT_WAIT | DDBLT_KEYSRC);
+    }
+    for (int walker = 0; walker < 30; ++walker) {
+      const int x = (walker * 37) % 608;
+      const int y = 64 + (walker * 53) % 384;
+      graphics.Blit(back, x, y, x + 32, y + 32, display.tile, 0, 0, 32, 32,
+                    DDBLT_WAIT | DDBLT_KEYSRC);
+    }
+    graphics.Flip();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StageFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CreateSurface(benchmark::State& state) {
+  Display display(state);
+  if (!display.Ok()) return;
+  for (auto _ : state) {
+    graphics.CreateSurface(&display.picture, static_cast<int32_t>(state.range(0)),
+                           static_cast<int32_t>(state.range(1)));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CreateSurface)->Args({32, 32})->Args({640, 480});
+
+}  // namespace
+
+BENCHMARK_MAIN();

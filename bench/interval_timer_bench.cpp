@@ -1,0 +1,35 @@
+// The timers are polled several times per pass of the main loop: a test must cost next to
+// nothing next to a frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/core/runtime.h"
+#include "util/interval_timer.h"
+
+namespace {
+
+void BM_CheckInterval(benchmark::State& state) {
+  lockstep::platform::Settings settings;
+  settings.driver = "headless";
+  settings.windowsDir = "/tmp/lockstep-bench";
+  std::string error;
+  if (!lockstep::platform::Startup(settings, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  CheckInterval(0, INTERVAL_RESET_ALL);
+  int fired = 0;
+  for (auto _ : state) {
+    fired += CheckInterval(10, 2);
+    fired += CheckInterval(1000, 0);
+  }
+  benchmark::DoNotOptimize(fired);
+  state.SetItemsProcessed(state.iterations() * 2);
+  lockstep::platform::Shutdown();
+}
+BENCHMARK(BM_CheckInterval);
+
+}  // namespace
+
+BENCHMARK_MAIN();

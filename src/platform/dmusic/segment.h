@@ -1,0 +1,50 @@
+// A segment: one tune read from a Standard MIDI File, with the points and the repeat
+// count it is played with, and the instruments it has downloaded to a synthesiser.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "dmusici.h"
+#include "platform/dmusic/midi_file.h"
+#include "platform/dmusic/song_player.h"
+#include "platform/ole32/com_object.h"
+
+namespace lockstep::platform::dmusic {
+
+class Synth;
+
+class Segment final : public ComObject<IDirectMusicSegment2> {
+ public:
+  explicit Segment(std::shared_ptr<const MidiSong> song) : song_(std::move(song)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  HRESULT STDMETHODCALLTYPE GetLength(MUSIC_TIME* length) override;
+  HRESULT STDMETHODCALLTYPE SetRepeats(DWORD repeats) override;
+  HRESULT STDMETHODCALLTYPE SetParam(REFGUID type, DWORD groupBits, DWORD index, MUSIC_TIME time,
+                                     void* param) override;
+  HRESULT STDMETHODCALLTYPE SetStartPoint(MUSIC_TIME start) override;
+  HRESULT STDMETHODCALLTYPE SetLoopPoints(MUSIC_TIME start, MUSIC_TIME end) override;
+
+  // Our segment behind an interface pointer, or null for anyone else's.
+  static Segment* From(IUnknown* object);
+
+  std::shared_ptr<const MidiSong> Song() const { return song_; }
+  // Where a play starts and loops, with loop points of 0, 0 meaning the whole tune.
+  PlayRange Range() const;
+
+ protected:
+  ~Segment() override;
+
+ private:
+  void Unload();
+
+  std::shared_ptr<const MidiSong> song_;
+  DWORD repeats_ = 0;
+  MUSIC_TIME start_ = 0;
+  MUSIC_TIME loopStart_ = 0;
+  MUSIC_TIME loopEnd_ = 0;
+  std::weak_ptr<Synth> downloadedTo_;
+  std::vector<int> heldChannels_;
+};
+
+}  // namespace lockstep::platform::dmusic

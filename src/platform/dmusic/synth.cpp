@@ -1,0 +1,201 @@
+#include "platform/dmusic/synth.h"
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+
+#include <iterator>
+
+namespace lockstep::platform::dmusic {
+namespace {
+
+constexpr int kAllChannels = 256;
+constexpr int kPercussionChannel = 9;
+constexpr int kPercussionBank = 128;
+
+const char* const kDefaultSoundFonts[] = {
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+};
+
+// Both outlive every synthesiser, even one released at exit.
+std::vector<std::string>& Candidates() {
+  static auto* paths = new std::vector<std::string>(std::begin(kDefaultSoundFonts), std::end(kDefaultSoundFonts));
+  return *paths;
+}
+
+std::string& LastFluidError() {
+  static auto* text = new std::string();
+  return *text;
+}
+
+void KeepFluidError(int, const char* message, void*) { LastFluidError() = message ? message : ""; }
+
+// FluidSynth would talk on standard error; its errors become our reasons instead.
+void QuietFluidSynth() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  fluid_set_log_function(FLUID_PANIC, &KeepFluidError, nullptr);
+  fluid_set_log_function(FLUID_ERR, &KeepFluidError, nullptr);
+  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+  fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+const std::vector<std::string>& SoundFontCandidates() { return Candidates(); }
+
+void SetSoundFontCandidates(const std::vector<std::string>& paths) {
+  if (paths.empty()) {
+    Candidates().assign(std::begin(kDefaultSoundFonts), std::end(kDefaultSoundFonts));
+  } else {
+    Candidates() = paths;
+  }
+}
+
+std::unique_ptr<Synth> Synth::Create(int sampleRate, std::string& why) {
+  QuietFluidSynth();
+  std::unique_ptr<Synth> made(new Synth());
+  made->settings_ = new_fluid_settings();
+  if (!made->settings_) {
+    why = "FluidSynth has no settings";
+    return nullptr;
+  }
+  fluid_settings_setnum(made->settings_, "synth.sample-rate", sampleRate);
+  fluid_settings_setint(made->settings_, "synth.midi-channels", kAllChannels);
+  fluid_settings_setint(made->settings_, "synth.dynamic-sample-loading", 1);
+  // No effects: Stop must leave silence at once, not a reverb tail.
+  fluid_settings_setint(made->settings_, "synth.reverb.active", 0);
+  fluid_settings_setint(made->settings_, "synth.chorus.active", 0);
+  fluid_settings_setnum(made->settings_, "synth.gain", 0.3);
+  made->synth_ = new_fluid_synth(made->settings_);
+  if (!made->synth_) {
+    why = "FluidSynth cannot make a synthesiser: " + LastFluidError();
+    return nullptr;
+  }
+  std::string tried;
+  for (const std::string& path : Candidates()) {
+    if (!IsFile(path)) {
+      tried += (tried.empty() ? "" : ", ") + path;
+      continue;
+    }
+    made->soundFont_ = fluid_synth_sfload(made->synth_, path.c_str(), 0);
+    if (made->soundFont_ != FLUID_FAILED) break;
+    tried += (tried.empty() ? "" : ", ") + path + " (" + LastFluidError() + ")";
+  }
+  if (made->soundFont_ == FLUID_FAILED || made->soundFont_ < 0) {
+    why = "no General MIDI SoundFont (looked for " + tried + ")";
+    return nullptr;
+  }
+  made->holding_.assign(kAllChannels - kPlayingChannels, false);
+  made->ResetChannels();
+  // The instruments a tune gets before it asks for any stay loaded for good.
+  made->Hold(Preset{0, 0});
+  made->Hold(Preset{kPercussionBank, 0});
+  return made;
+}
+
+Synth::~Synth() {
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+int Synth::Hold(const Preset& preset) {
+  for (size_t i = 0; i < holding_.size(); ++i) {
+    if (holding_[i]) continue;
+    int channel = kPlayingChannels + static_cast<int>(i);
+    bool selected =
+        fluid_synth_program_select(synth_, channel, soundFont_, preset.bank, preset.program) == FLUID_OK ||
+        // As a General MIDI device does: an unknown variation falls back to the capital
+        // instrument, an unknown kit to the standard one.
+        (preset.bank == kPercussionBank
+             ? fluid_synth_program_select(synth_, channel, soundFont_, kPercussionBank, 0) == FLUID_OK
+             : fluid_synth_program_select(synth_, channel, soundFont_, 0, preset.program) == FLUID_OK);
+    if (!selected) return -1;
+    holding_[i] = true;
+    return channel;
+  }
+  return -1;
+}
+
+void Synth::LetGo(int channel) {
+  size_t index = static_cast<size_t>(channel - kPlayingChannels);
+  if (channel < kPlayingChannels || index >= holding_.size() || !holding_[index]) return;
+  fluid_synth_unset_program(synth_, channel);
+  holding_[index] = false;
+}
+
+void Synth::Send(const MidiEvent& event, const std::vector<std::vector<uint8_t>>& sysex) {
+  if (event.status == 0xF0) {
+    if (event.sysex < sysex.size() && !sysex[event.sysex].empty()) {
+      const std::vector<uint8_t>& body = sysex[event.sysex];
+      fluid_synth_sysex(synth_, reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()), nullptr,
+                        nullptr, nullptr, 0);
+    }
+    return;
+  }
+  int channel = event.status & 0x0F;
+  switch (event.status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(synth_, channel, event.data1);
+      break;
+    case 0x90:
+      if (event.data2 == 0) {
+        fluid_synth_noteoff(synth_, channel, event.data1);
+      } else {
+        fluid_synth_noteon(synth_, channel, event.data1, event.data2);
+      }
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth_, channel, event.data1, event.data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth_, channel, event.data1, event.data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth_, channel, event.data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth_, channel, event.data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth_, channel, event.data2 << 7 | event.data1);
+      break;
+    default:
+      break;
+  }
+}
+
+void Synth::ReleaseNotes() {
+  for (int channel = 0; channel < kPlayingChannels; ++channel) {
+    fluid_synth_cc(synth_, channel, 64, 0);  // a held pedal would keep the notes sounding
+    fluid_synth_all_notes_off(synth_, channel);
+  }
+}
+
+void Synth::Silence() {
+  for (int channel = 0; channel < kPlayingChannels; ++channel) fluid_synth_all_sounds_off(synth_, channel);
+}
+
+void Synth::ResetChannels() {
+  for (int channel = 0; channel < kPlayingChannels; ++channel) {
+    fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers
+    fluid_synth_cc(synth_, channel, 0, 0);
+    fluid_synth_cc(synth_, channel, 7, 100);
+    fluid_synth_cc(synth_, channel, 10, 64);
+    fluid_synth_program_select(synth_, channel, soundFont_, channel == kPercussionChannel ? kPercussionBank : 0, 0);
+  }
+}
+
+void Synth::Render(float* left, float* right, int frames) {
+  fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
+}
+
+}  // namespace lockstep::platform::dmusic

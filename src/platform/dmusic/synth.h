@@ -1,0 +1,56 @@
+// The software synthesiser behind the music port: FluidSynth with a General MIDI
+// SoundFont whose samples load on demand. Sixteen channels play; the others only hold
+// instruments selected, which keeps their samples loaded ("downloaded") until let go.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dmusic/midi_file.h"
+
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_hashtable_t fluid_settings_t;
+
+namespace lockstep::platform::dmusic {
+
+class Synth {
+ public:
+  static constexpr int kPlayingChannels = 16;
+
+  // A synthesiser at the device rate with the first SoundFont found; none (with the
+  // reason) when no SoundFont can be loaded.
+  static std::unique_ptr<Synth> Create(int sampleRate, std::string& why);
+  ~Synth();
+  Synth(const Synth&) = delete;
+  Synth& operator=(const Synth&) = delete;
+
+  // Keeps an instrument's samples loaded; the channel that holds it, or -1.
+  int Hold(const Preset& preset);
+  void LetGo(int channel);
+
+  // A channel message or a system exclusive message to the playing channels.
+  void Send(const MidiEvent& event, const std::vector<std::vector<uint8_t>>& sysex);
+  // Releases every note at once (the next pass of a loop, the end of a tune).
+  void ReleaseNotes();
+  // Silences everything now, release phases included (Stop).
+  void Silence();
+  // Sets the playing channels back to General MIDI's start: piano, drums, centred.
+  void ResetChannels();
+
+  void Render(float* left, float* right, int frames);
+
+ private:
+  Synth() = default;
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  int soundFont_ = -1;
+  std::vector<bool> holding_;  // per channel past the playing ones
+};
+
+// Where the General MIDI SoundFont is looked for, in order.
+const std::vector<std::string>& SoundFontCandidates();
+// Replaces the list (tests use it to take the SoundFont away); an empty list restores it.
+void SetSoundFontCandidates(const std::vector<std::string>& paths);
+
+}  // namespace lockstep::platform::dmusic

@@ -1,0 +1,3 @@
+#include "shell/device_dialog.h"
+
+DeviceDialog deviceDialog = nullptr;

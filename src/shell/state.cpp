@@ -1,0 +1,3 @@
+#include "shell/state.h"
+
+int32_t stateEntered = 0;

@@ -1,0 +1,54 @@
+#include "util/error_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/core/hostpath.h"
+
+namespace {
+
+constexpr const char* kLogPath = ".\\Error.txt";
+constexpr size_t kBufferSize = 256;
+
+// The local time as "YYYY/MM/DD  hh:mm:ss".
+void FormatTimeStamp(char (&stamp)[kBufferSize]) {
+  stamp[0] = '\0';
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return;
+  if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d  %H:%M:%S", &local) == 0) stamp[0] = '\0';
+}
+
+void WriteRecord(std::FILE* log, const char* stamp, const char* text) {
+  std::fprintf(log, "[%s]\n%s\n", stamp, text);
+  std::fclose(log);
+}
+
+}  // namespace
+
+int WriteErrorLog(const char* text) {
+  std::FILE* log = lockstep::platform::HostOpen(kLogPath, "a");
+  if (log == nullptr) return 0;
+  char stamp[kBufferSize];
+  FormatTimeStamp(stamp);
+  WriteRecord(log, stamp, text != nullptr ? text : "");
+  return 1;
+}
+
+int WriteErrorLogF(const char* format, ...) {
+  std::FILE* log = lockstep::platform::HostOpen(kLogPath, "a");
+  if (log == nullptr) return 0;
+  char stamp[kBufferSize];
+  FormatTimeStamp(stamp);
+  char message[kBufferSize] = "";
+  if (format != nullptr) {
+    std::va_list args;
+    va_start(args, format);
+    // Bounded: a message longer than 255 bytes is cut, never written past the buffer.
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+  }
+  WriteRecord(log, stamp, message);
+  return 1;
+}

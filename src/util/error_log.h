@@ -1,0 +1,10 @@
+// The error log ".\Error.txt": one record per failure, a time-stamp line and the message
+// line, appended in the current directory of the moment.
+#pragma once
+
+// 1 when the record was written, 0 when the log could not be opened (the message is lost).
+int WriteErrorLog(const char* text);
+
+// As WriteErrorLog, with the message formatted printf-style into 256 bytes; a longer
+// message is cut to 255 bytes.
+int WriteErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,56 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace lockstep::testing {
+
+RunResult RunProgram(const std::string& program, const std::string& folder,
+                     const std::map<std::string, std::string>& settings) {
+  RunResult result;
+  std::string path = std::string(LOCKSTEP_BIN_DIR) + "/" + program;
+  std::string errorsFile = folder + "/stderr.txt";
+  pid_t child = ::fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+    int errors = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errors < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::dup2(errors, 2);
+    int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(nothing, 0);
+    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) < 0) return result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream file(errorsFile, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  result.errors = text.str();
+  return result;
+}
+
+bool ReadPng(const std::string& path, Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  bool read = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return read;
+}
+
+}  // namespace lockstep::testing

@@ -1,0 +1,32 @@
+// Runs one of the built programs as a player would start it, with the harness settings
+// in its environment, and reads back what it left: exit status, standard error, PNGs.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lockstep::testing {
+
+struct RunResult {
+  int status = -1;  // the exit status, 0 to 255; -1 when the program could not run
+  std::string errors;  // what it wrote on standard error
+};
+
+// Runs bin/<program> in folder with the environment plus the given settings.
+RunResult RunProgram(const std::string& program, const std::string& folder,
+                     const std::map<std::string, std::string>& settings);
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {  // 0xRRGGBB
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+};
+
+bool ReadPng(const std::string& path, Picture& picture);
+
+}  // namespace lockstep::testing

@@ -1,0 +1,157 @@
+#include "util/error_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/headless_platform.h"
+
+namespace {
+
+using lockstep::testing::HeadlessPlatform;
+
+// "アプリケーションの初期化に失敗しました。" in code page 932.
+constexpr const char* kAppFailedBytes =
+    "\x83\x41\x83\x76\x83\x8a\x83\x50\x81\x5b\x83\x56\x83\x87\x83\x93\x82\xcc\x8f\x89\x8a\xfa"
+    "\x89\xbb\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+// "[Image] %sの読み込みに失敗しました。"
+constexpr const char* kImageFailedFormat =
+    "[Image] %s\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc"
+    "\x82\xb5\x82\xbd\x81\x42";
+
+std::string Stamp(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d  %H:%M:%S", &local);
+  return text;
+}
+
+// "[YYYY/MM/DD  hh:mm:ss]": digits where the stamp has digits, its own marks elsewhere.
+bool IsStampLine(const std::string& line) {
+  const std::string shape = "[0000/00/00  00:00:00]";
+  if (line.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == '0' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the log should end with a line break";
+  return lines;
+}
+
+class ErrorLogTest : public HeadlessPlatform {
+ protected:
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(PathIn(name), std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(ErrorLogTest, RecordsAreAppendedInCallOrderWithALocalTimeStamp) {
+  const std::string before = Stamp(std::time(nullptr));
+  EXPECT_EQ(WriteErrorLog("first"), 1);
+  EXPECT_EQ(WriteErrorLog("second"), 1);
+  const std::string after = Stamp(std::time(nullptr));
+
+  const std::vector<std::string> lines = Lines(ErrorLog());
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t i : {0u, 2u}) {
+    EXPECT_TRUE(IsStampLine(lines[i])) << lines[i];
+    const std::string stamp = lines[i].substr(1, 20);
+    EXPECT_LE(before, stamp);
+    EXPECT_GE(after, stamp);
+  }
+  EXPECT_EQ(lines[1], "first");
+  EXPECT_EQ(lines[3], "second");
+}
+
+TEST_F(ErrorLogTest, MessagesAreWrittenByteForByte) {
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"code page 932 text", kAppFailedBytes},
+      {"embedded line breaks", "one\ntwo\n\nthree"},
+      {"empty", ""},
+  };
+  std::string expected = "old contents\n";
+  WriteFile("Error.txt", expected);
+  for (const Case& c : cases) {
+    ASSERT_EQ(WriteErrorLog(c.message.c_str()), 1) << c.name;
+    const std::string log = ErrorLog();
+    ASSERT_GT(log.size(), expected.size() + 23) << c.name;
+    EXPECT_EQ(log.substr(0, expected.size()), expected) << c.name << ": earlier records kept";
+    EXPECT_EQ(log.substr(expected.size() + 22), "\n" + c.message + "\n") << c.name;
+    expected = log;
+  }
+}
+
+TEST_F(ErrorLogTest, FormattedMessageKeepsItsBytes) {
+  ASSERT_EQ(WriteErrorLogF(kImageFailedFormat, ".\\Image.bmp"), 1);
+  const std::vector<std::string> lines = Lines(ErrorLog());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1],
+            "[Image] .\\Image.bmp\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73"
+            "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42");
+}
+
+TEST_F(ErrorLogTest, FormattedMessageLongerThanTheBufferIsCut) {
+  const std::string longName(400, 'x');
+  ASSERT_EQ(WriteErrorLogF("name=%s", longName.c_str()), 1);
+  const std::vector<std::string> lines = Lines(ErrorLog());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "name=" + std::string(250, 'x'));
+}
+
+TEST_F(ErrorLogTest, RecordGoesToTheCurrentDirectoryOfTheMoment) {
+  ASSERT_TRUE(CreateDirectoryA("Data", nullptr));
+  WriteErrorLog("before");
+  ASSERT_TRUE(SetCurrentDirectoryA(".\\Data"));
+  WriteErrorLog("after");
+  EXPECT_EQ(Lines(ErrorLog()).at(1), "before");
+  EXPECT_EQ(Lines(ReadFile("Data/Error.txt")).at(1), "after");
+}
+
+TEST_F(ErrorLogTest, UnopenableLogLosesTheMessageAndSaysSo) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+  };
+  const Case cases[] = {
+      {"Error.txt is a folder", [] { ASSERT_EQ(::mkdir("Error.txt", 0755), 0); }},
+      {"the current directory is gone",
+       [] {
+         ASSERT_EQ(::mkdir("gone", 0755), 0);
+         ASSERT_EQ(::chdir("gone"), 0);
+         ASSERT_EQ(::rmdir("../gone"), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    Restart(options_);
+    c.arrange();
+    EXPECT_EQ(WriteErrorLog("lost"), 0) << c.name;
+    EXPECT_EQ(WriteErrorLogF("%s", "lost"), 0) << c.name;
+    ASSERT_EQ(::chdir(Folder().c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(PathIn("Error.txt"), ignored);
+  }
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+}  // namespace
