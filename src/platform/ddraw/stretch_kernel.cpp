@@ -18,8 +18,7 @@ namespace {
 constexpr int kRowSlack = 32;          // room for the run writes that overshoot a row's end
 constexpr size_t kBlockBytes = 256 * 1024;
 
-// What one blit keeps between its rows: the column tables, worked out once per blit, and
-// a block of built rows. The layer runs on one thread, so this lives outside the call.
+// How a row's columns are made: SSSE3 shuffles, runs of stores, or a gather.
 enum class Builder { Shuffle, SplatShort, SplatLong, Gather };
 
 // How the columns of a row are made: kept from one blit to the next, as the game draws
@@ -35,6 +34,9 @@ struct ColumnPlan {
   int runs = 0;
 };
 
+// What a blit keeps besides: the column tables, worked out once per blit (or kept from the
+// one before), and a block of built rows. The layer runs on one thread, so this lives
+// outside the call.
 struct Scratch {
   ColumnPlan plan;
   int32_t columns[kMaxSurfaceSide];        // source column of each written column
