@@ -142,7 +142,9 @@ class DirectDrawTest : public HeadlessPlatform {
   LPDIRECTDRAWCLIPPER MakeClipper(const std::vector<RECT>& rects) {
     LPDIRECTDRAWCLIPPER clipper = nullptr;
     EXPECT_EQ(ddraw_->CreateClipper(0, &clipper, nullptr), DD_OK);
-    if (clipper != nullptr) EXPECT_EQ(SetClipRects(clipper, rects), DD_OK);
+    if (clipper != nullptr) {
+      EXPECT_EQ(SetClipRects(clipper, rects), DD_OK);
+    }
     return clipper;
   }
 

@@ -87,7 +87,7 @@ TEST(BlitKernels, KeyedRowsMatchTheRuleAtEveryWidth) {
       for (int x = 0; x < width; ++x) {
         if (!Keyed(source[x], &key)) expected[x] = source[x];
       }
-      CopyRowKeyed(dest.data(), source.data(), width, key);
+      KeyedRowWriter(key).Write(dest.data(), source.data(), width);
       ASSERT_EQ(dest, expected) << "width " << width << " key " << int{key.low} << ".." << int{key.high};
     }
   }
@@ -141,8 +141,20 @@ TEST(BlitKernels, SizesThatAreNoMultipleSpreadTheBlocks) {
 }
 
 // Random stretches, shrinks and mixed ones, keyed or not, of whole blits and of parts of
-// them, against the rule; nothing outside the part may change.
-TEST(BlitKernels, StretchOfAnyPartMatchesTheRule) {
+// them, against the rule; nothing outside the part may change. Both ways of enlarging
+// are checked: with the processor's shuffles and without.
+class StretchAnyPart : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { AllowProcessorShuffles(GetParam()); }
+  void TearDown() override { AllowProcessorShuffles(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BlitKernels, StretchAnyPart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "WithShuffles" : "Plain";
+                         });
+
+TEST_P(StretchAnyPart, MatchesTheRule) {
   std::mt19937 random(4);
   auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
   for (int round = 0; round < 3000; ++round) {

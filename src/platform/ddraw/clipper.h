@@ -24,6 +24,7 @@ class Clipper final : public IDirectDrawClipper, public OwnedObject {
   HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND window) override;
 
   void DropLinks() override {}
+  const DirectDraw* Owner() const { return owner_; }
 
   // The rectangles blits are cut to; false when the clipper has neither a list nor a window.
   bool Rectangles(const RECT*& rects, size_t& count) const;

@@ -23,6 +23,7 @@ class Palette final : public IDirectDrawPalette, public OwnedObject {
 
   void DropLinks() override {}
   const PALETTEENTRY* Entries() const { return entries_; }
+  const DirectDraw* Owner() const { return owner_; }
 
  private:
   DirectDraw* owner_;

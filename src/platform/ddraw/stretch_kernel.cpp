@@ -7,19 +7,43 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 #endif
 
 namespace lockstep::ddraw {
 namespace {
 
-constexpr int kRowSlack = 32;  // room for the run writes that overshoot the row's end
+constexpr int kRowSlack = 32;          // room for the run writes that overshoot a row's end
+constexpr size_t kBlockBytes = 256 * 1024;
 
-// What one blit keeps between its rows. The layer runs on one thread, and a stretched row
-// is built once for every destination row that shows it, so this lives outside the call.
+// How a row's columns are made: SSSE3 shuffles, runs of stores, or a gather.
+enum class Builder { Shuffle, SplatShort, SplatLong, Gather };
+
+// How the columns of a row are made: kept from one blit to the next, as the game draws
+// its glyphs and tiles with the same sizes again and again.
+struct ColumnPlan {
+  bool valid = false;
+  int64_t destWidth = 0;
+  int64_t sourceWidth = 0;
+  int64_t firstColumn = 0;
+  int width = 0;
+  int64_t sourceFirst = 0;  // the first source column used; the tables count from it
+  Builder builder = Builder::Gather;
+  int runs = 0;
+};
+
+// What a blit keeps besides: the column tables, worked out once per blit (or kept from the
+// one before), and a block of built rows. The layer runs on one thread, so this lives
+// outside the call.
 struct Scratch {
-  int32_t columns[kMaxSurfaceSide];        // shrinking: source column of each written column
+  ColumnPlan plan;
+  int32_t columns[kMaxSurfaceSide];        // source column of each written column
   int32_t runStarts[kMaxSurfaceSide + 1];  // enlarging: where each source pixel's run begins
-  alignas(16) uint8_t row[kMaxSurfaceSide + kRowSlack];
+  int32_t chunkSources[kMaxSurfaceSide / 16 + 1];
+  alignas(16) uint8_t chunkShuffles[kMaxSurfaceSide + 16];
+  alignas(64) uint8_t block[kBlockBytes];
 };
 
 Scratch& TheScratch() {
@@ -32,13 +56,13 @@ struct Stepper {
   Stepper(int64_t start, int64_t num, int64_t den)
       : quotient(start * num / den), remainder(start * num % den), stepQuotient(num / den),
         stepRemainder(num % den), denominator(den) {}
+  // Without a branch, as the carry follows no pattern a predictor could learn, and with
+  // a short chain from one step to the next (conditional moves, no multiply).
   void Next() {
-    quotient += stepQuotient;
     remainder += stepRemainder;
-    if (remainder >= denominator) {
-      remainder -= denominator;
-      ++quotient;
-    }
+    const bool carry = remainder >= denominator;
+    quotient += carry ? stepQuotient + 1 : stepQuotient;
+    remainder = carry ? remainder - denominator : remainder;
   }
   int64_t quotient;
   int64_t remainder;
@@ -47,51 +71,34 @@ struct Stepper {
   int64_t denominator;
 };
 
-// Shrinking a row: out[i] = in[columns[i]], or in[i * step] when the step is whole.
 #ifdef __SSE2__
 inline __m128i Load4(const uint8_t* at) {
   int32_t word;
   std::memcpy(&word, at, sizeof word);
   return _mm_cvtsi32_si128(word);
 }
-
-// Gathers the first byte at each of 16 addresses into one vector by interleaving.
-template <typename At>
-inline __m128i Gather16(At at) {
-  const __m128i a0 = _mm_unpacklo_epi8(Load4(at(0)), Load4(at(1)));
-  const __m128i a1 = _mm_unpacklo_epi8(Load4(at(2)), Load4(at(3)));
-  const __m128i a2 = _mm_unpacklo_epi8(Load4(at(4)), Load4(at(5)));
-  const __m128i a3 = _mm_unpacklo_epi8(Load4(at(6)), Load4(at(7)));
-  const __m128i a4 = _mm_unpacklo_epi8(Load4(at(8)), Load4(at(9)));
-  const __m128i a5 = _mm_unpacklo_epi8(Load4(at(10)), Load4(at(11)));
-  const __m128i a6 = _mm_unpacklo_epi8(Load4(at(12)), Load4(at(13)));
-  const __m128i a7 = _mm_unpacklo_epi8(Load4(at(14)), Load4(at(15)));
-  const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
-  const __m128i b1 = _mm_unpacklo_epi16(a2, a3);
-  const __m128i b2 = _mm_unpacklo_epi16(a4, a5);
-  const __m128i b3 = _mm_unpacklo_epi16(a6, a7);
-  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(b0, b1), _mm_unpacklo_epi32(b2, b3));
-}
 #endif
 
-void GatherStep(uint8_t* out, const uint8_t* in, ptrdiff_t step, int count) {
-  int i = 0;
-#ifdef __SSE2__
-  for (; i + 16 <= count; i += 16) {
-    const uint8_t* base = in + i * step;
-    const __m128i v = Gather16([&](int k) { return base + k * step; });
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-  }
-#endif
-  for (; i < count; ++i) out[i] = in[i * step];
-}
-
+// Shrinking a row: out[i] = in[columns[i]]. With SSE2, 16 at a time by interleaving the
+// first bytes of 16 loads.
 void GatherColumns(uint8_t* out, const uint8_t* in, const int32_t* columns, int count) {
   int i = 0;
 #ifdef __SSE2__
   for (; i + 16 <= count; i += 16) {
     const int32_t* at = columns + i;
-    const __m128i v = Gather16([&](int k) { return in + at[k]; });
+    const __m128i a0 = _mm_unpacklo_epi8(Load4(in + at[0]), Load4(in + at[1]));
+    const __m128i a1 = _mm_unpacklo_epi8(Load4(in + at[2]), Load4(in + at[3]));
+    const __m128i a2 = _mm_unpacklo_epi8(Load4(in + at[4]), Load4(in + at[5]));
+    const __m128i a3 = _mm_unpacklo_epi8(Load4(in + at[6]), Load4(in + at[7]));
+    const __m128i a4 = _mm_unpacklo_epi8(Load4(in + at[8]), Load4(in + at[9]));
+    const __m128i a5 = _mm_unpacklo_epi8(Load4(in + at[10]), Load4(in + at[11]));
+    const __m128i a6 = _mm_unpacklo_epi8(Load4(in + at[12]), Load4(in + at[13]));
+    const __m128i a7 = _mm_unpacklo_epi8(Load4(in + at[14]), Load4(in + at[15]));
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
+    const __m128i b1 = _mm_unpacklo_epi16(a2, a3);
+    const __m128i b2 = _mm_unpacklo_epi16(a4, a5);
+    const __m128i b3 = _mm_unpacklo_epi16(a6, a7);
+    const __m128i v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(b0, b1), _mm_unpacklo_epi32(b2, b3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
   }
 #endif
@@ -105,11 +112,11 @@ template <int kWord>
 void SplatRuns(uint8_t* out, const uint8_t* in, const int32_t* runStarts, int runs) {
   for (int k = 0; k < runs; ++k) {
     uint8_t* at = out + runStarts[k];
-    const int length = runStarts[k + 1] - runStarts[k];
     if constexpr (kWord == 8) {
       const uint64_t word = in[k] * 0x0101010101010101ull;
       std::memcpy(at, &word, sizeof word);
     } else {
+      const int length = runStarts[k + 1] - runStarts[k];
 #ifdef __SSE2__
       const __m128i word = _mm_set1_epi8(static_cast<char>(in[k]));
       int done = 0;
@@ -124,9 +131,120 @@ void SplatRuns(uint8_t* out, const uint8_t* in, const int32_t* runStarts, int ru
   }
 }
 
-enum class Horizontal { Same, Enlarge, ShrinkStep, ShrinkColumns };
+// Enlarging with SSSE3, where the processor has it: 16 written pixels never come from
+// more than 16 neighbouring source pixels, so one load and one shuffle make them.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define LOCKSTEP_SHUFFLE_ENLARGE 1
+bool shufflesAllowed = true;
+
+bool CanShuffle() {
+  static const bool can = __builtin_cpu_supports("ssse3") != 0;
+  return can && shufflesAllowed;
+}
+
+__attribute__((target("ssse3"))) void ShuffleRow(uint8_t* out, const uint8_t* in, const int32_t* sources,
+                                                  const uint8_t* shuffles, int width) {
+  const int chunks = (width + 15) / 16;
+  for (int c = 0; c < chunks; ++c) {
+    const int at = c + 1 < chunks ? 16 * c : width - 16;  // the last chunk overlaps the one before
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sources[c]));
+    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles + 16 * c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(pixels, order));
+  }
+}
+__attribute__((target("ssse3"))) inline __m128i ShuffleChunk(const uint8_t* in, const int32_t* sources,
+                                                                const uint8_t* shuffles, int chunk) {
+  const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sources[chunk]));
+  return _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles + 16 * chunk)));
+}
+
+template <bool kSingle>
+__attribute__((target("ssse3"))) inline __m128i BlendChunk(__m128i pixels, const uint8_t* out, __m128i low,
+                                                             __m128i span) {
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+  const __m128i keyed = kSingle ? _mm_cmpeq_epi8(pixels, low)
+                                : _mm_cmpeq_epi8(_mm_max_epu8(_mm_sub_epi8(pixels, low), span), span);
+  return _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, pixels));
+}
+
+// A keyed enlargement straight into the destination row, with no row built in between.
+// The overlapping last chunk is blended first, from the destination as it was.
+template <bool kSingle>
+__attribute__((target("ssse3"))) void ShuffleRowKeyed(uint8_t* out, const uint8_t* in, const int32_t* sources,
+                                                       const uint8_t* shuffles, int width, KeyRange key) {
+  const __m128i low = _mm_set1_epi8(static_cast<char>(key.low));
+  const __m128i span = _mm_set1_epi8(static_cast<char>(key.high - key.low));
+  const int chunks = (width + 15) / 16;
+  const __m128i tail = BlendChunk<kSingle>(ShuffleChunk(in, sources, shuffles, chunks - 1), out + width - 16, low, span);
+  for (int c = 0; c + 1 < chunks; ++c) {
+    const __m128i blended = BlendChunk<kSingle>(ShuffleChunk(in, sources, shuffles, c), out + 16 * c, low, span);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * c), blended);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + width - 16), tail);
+}
+#else
+#define LOCKSTEP_SHUFFLE_ENLARGE 0
+#endif
+
+enum class Horizontal { Same, Enlarge, Shrink };
+
+// The column tables for a row of `width` written columns from `firstColumn` on.
+const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourceWidth, int64_t firstColumn,
+                              int width) {
+  ColumnPlan& plan = scratch.plan;
+  if (plan.valid && plan.destWidth == destWidth && plan.sourceWidth == sourceWidth &&
+      plan.firstColumn == firstColumn && plan.width == width) {
+    return plan;
+  }
+  plan = ColumnPlan{true, destWidth, sourceWidth, firstColumn, width, 0, Builder::Gather, 0};
+  Stepper columns(firstColumn, sourceWidth, destWidth);
+  plan.sourceFirst = columns.quotient;
+  for (int i = 0; i < width; ++i, columns.Next()) {
+    scratch.columns[i] = static_cast<int32_t>(columns.quotient - plan.sourceFirst);
+  }
+  if (sourceWidth > destWidth) return plan;  // shrinking gathers by the column table
+
+#if LOCKSTEP_SHUFFLE_ENLARGE
+  if (width >= 16 && CanShuffle()) {
+    plan.builder = Builder::Shuffle;
+    const int chunks = (width + 15) / 16;
+    for (int c = 0; c < chunks; ++c) {
+      const int at = c + 1 < chunks ? 16 * c : width - 16;
+      scratch.chunkSources[c] = scratch.columns[at];
+      for (int i = 0; i < 16; ++i) {
+        scratch.chunkShuffles[16 * c + i] = static_cast<uint8_t>(scratch.columns[at + i] - scratch.columns[at]);
+      }
+    }
+    return plan;
+  }
+#endif
+  int longest = 0;
+  int runs = 0;
+  scratch.runStarts[0] = 0;
+  for (int i = 1; i < width; ++i) {
+    if (scratch.columns[i] != scratch.columns[i - 1]) {
+      scratch.runStarts[++runs] = i;
+      longest = std::max(longest, i - scratch.runStarts[runs - 1]);
+    }
+  }
+  ++runs;
+  scratch.runStarts[runs] = width;
+  longest = std::max(longest, width - scratch.runStarts[runs - 1]);
+  plan.runs = runs;
+  plan.builder = longest <= 8 ? Builder::SplatShort : Builder::SplatLong;
+  return plan;
+}
 
 }  // namespace
+
+void AllowProcessorShuffles(bool allow) {
+#if LOCKSTEP_SHUFFLE_ENLARGE
+  shufflesAllowed = allow;
+#else
+  (void)allow;
+#endif
+  TheScratch().plan.valid = false;
+}
 
 void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sourceOrigin,
                    ptrdiff_t sourcePitch, const StretchRects& rects, const KeyRange* key) {
@@ -144,84 +262,102 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
   }
   Scratch& scratch = TheScratch();
   const int64_t firstColumn = int64_t{part.left} - dest.left;
-
-  // The columns, worked out once for all rows.
-  Horizontal horizontal = Horizontal::Same;
-  int64_t sourceFirst = 0;  // first source column used, from source.left
-  int64_t step = 0;
-  int runs = 0;
-  int longestRun = 0;
-  if (sourceWidth < destWidth) {
-    horizontal = Horizontal::Enlarge;
-    Stepper columns(firstColumn, sourceWidth, destWidth);
-    sourceFirst = columns.quotient;
-    const int64_t lastUsed = (firstColumn + width - 1) * sourceWidth / destWidth;
-    runs = static_cast<int>(lastUsed - sourceFirst + 1);
-    // Source column j begins at destination column ceil(j * destWidth / sourceWidth).
-    Stepper starts(sourceFirst + 1, destWidth, sourceWidth);
-    scratch.runStarts[0] = 0;
-    for (int k = 1; k < runs; ++k, starts.Next()) {
-      const int64_t begin = starts.quotient + (starts.remainder != 0 ? 1 : 0);
-      scratch.runStarts[k] = static_cast<int32_t>(begin - firstColumn);
-      longestRun = std::max(longestRun, scratch.runStarts[k] - scratch.runStarts[k - 1]);
-    }
-    scratch.runStarts[runs] = width;
-    longestRun = std::max(longestRun, width - scratch.runStarts[runs - 1]);
-  } else if (sourceWidth > destWidth) {
-    Stepper columns(firstColumn, sourceWidth, destWidth);
-    sourceFirst = columns.quotient;
-    if (columns.stepRemainder == 0) {
-      horizontal = Horizontal::ShrinkStep;
-      step = columns.stepQuotient;
+  const Horizontal horizontal = sourceWidth == destWidth ? Horizontal::Same
+                                : sourceWidth < destWidth ? Horizontal::Enlarge
+                                                          : Horizontal::Shrink;
+  Stepper rows(int64_t{part.top} - dest.top, sourceHeight, destHeight);
+  auto sourceRow = [&](int64_t row) { return sourceOrigin + (source.top + row) * sourcePitch + source.left; };
+  auto destRow = [&](int y) { return destOrigin + y * destPitch + part.left; };
+  const KeyedRowWriter keyed(key != nullptr ? *key : KeyRange{0, 0});
+  auto write = [&](uint8_t* out, const uint8_t* in) {
+    if (key != nullptr) {
+      keyed.Write(out, in, width);
     } else {
-      horizontal = Horizontal::ShrinkColumns;
-      for (int i = 0; i < width; ++i, columns.Next()) {
-        scratch.columns[i] = static_cast<int32_t>(columns.quotient - sourceFirst);
-      }
+      std::memcpy(out, in, static_cast<size_t>(width));
     }
-  } else {
-    sourceFirst = firstColumn;
+  };
+
+  if (horizontal == Horizontal::Same) {
+    for (int y = part.top; y < part.bottom; ++y, rows.Next()) write(destRow(y), sourceRow(rows.quotient) + firstColumn);
+    return;
   }
 
-  Stepper rows(int64_t{part.top} - dest.top, sourceHeight, destHeight);
-  int64_t shownRow = -1;
-  const uint8_t* shown = nullptr;  // the current row as it is to be written
-  for (int y = part.top; y < part.bottom; ++y, rows.Next()) {
-    uint8_t* out = destOrigin + y * destPitch + part.left;
-    const int64_t sourceRow = source.top + rows.quotient;
-    if (sourceRow != shownRow) {
-      shownRow = sourceRow;
-      const uint8_t* in = sourceOrigin + sourceRow * sourcePitch + source.left + sourceFirst;
-      // An opaque shrink goes straight into the destination row, which later rows copy.
-      uint8_t* target = key == nullptr ? out : scratch.row;
-      switch (horizontal) {
-        case Horizontal::Same:
-          shown = in;
-          break;
-        case Horizontal::Enlarge:
-          if (longestRun <= 8) {
-            SplatRuns<8>(scratch.row, in, scratch.runStarts, runs);
-          } else {
-            SplatRuns<16>(scratch.row, in, scratch.runStarts, runs);
-          }
-          shown = scratch.row;
-          break;
-        case Horizontal::ShrinkStep:
-          GatherStep(target, in, static_cast<ptrdiff_t>(step), width);
-          shown = target;
-          break;
-        case Horizontal::ShrinkColumns:
-          GatherColumns(target, in, scratch.columns, width);
-          shown = target;
-          break;
+  const ColumnPlan& plan = PlanColumns(scratch, destWidth, sourceWidth, firstColumn, width);
+  const int64_t sourceFirst = plan.sourceFirst;
+
+  if (horizontal == Horizontal::Shrink && key == nullptr) {
+    // Straight into the destination; a row that shows the same source row copies the one
+    // above.
+    int64_t shown = -1;
+    for (int y = part.top; y < part.bottom; ++y, rows.Next()) {
+      if (rows.quotient != shown) {
+        GatherColumns(destRow(y), sourceRow(rows.quotient) + sourceFirst, scratch.columns, width);
+        shown = rows.quotient;
+      } else {
+        std::memcpy(destRow(y), destRow(y - 1), static_cast<size_t>(width));
       }
-      if (shown == out) continue;
     }
-    if (key != nullptr) {
-      CopyRowKeyed(out, shown, width, *key);
-    } else {
-      std::memcpy(out, shown, static_cast<size_t>(width));
+    return;
+  }
+
+#if LOCKSTEP_SHUFFLE_ENLARGE
+  if (plan.builder == Builder::Shuffle && key != nullptr) {
+    const bool single = key->low == key->high;
+    for (int y = part.top; y < part.bottom; ++y, rows.Next()) {
+      const uint8_t* in = sourceRow(rows.quotient) + sourceFirst;
+      if (single) {
+        ShuffleRowKeyed<true>(destRow(y), in, scratch.chunkSources, scratch.chunkShuffles, width, *key);
+      } else {
+        ShuffleRowKeyed<false>(destRow(y), in, scratch.chunkSources, scratch.chunkShuffles, width, *key);
+      }
     }
+    return;
+  }
+#endif
+
+  auto build = [&](uint8_t* out, const uint8_t* in) {
+    switch (plan.builder) {
+      case Builder::Shuffle:
+#if LOCKSTEP_SHUFFLE_ENLARGE
+        ShuffleRow(out, in, scratch.chunkSources, scratch.chunkShuffles, width);
+#endif
+        break;
+      case Builder::SplatShort:
+        SplatRuns<8>(out, in, scratch.runStarts, plan.runs);
+        break;
+      case Builder::SplatLong:
+        SplatRuns<16>(out, in, scratch.runStarts, plan.runs);
+        break;
+      case Builder::Gather:
+        GatherColumns(out, in, scratch.columns, width);
+        break;
+    }
+  };
+
+  // Each source row that shows is built once. A batch of them is built before any is
+  // written out: reading a row straight after its many small writes would stall.
+  const size_t rowBytes = (static_cast<size_t>(width) + kRowSlack + 15) & ~size_t{15};
+  const int capacity = static_cast<int>(kBlockBytes / rowBytes);
+  auto slot = [&](int index) { return scratch.block + static_cast<size_t>(index) * rowBytes; };
+  int y = part.top;
+  if (sourceHeight <= destHeight) {
+    // Every source row from the first shown to the last shows, in order.
+    const int64_t lastRow = (int64_t{part.bottom} - 1 - dest.top) * sourceHeight / destHeight;
+    for (int64_t first = rows.quotient; first <= lastRow; first += capacity) {
+      const int64_t end = std::min<int64_t>(first + capacity, lastRow + 1);
+      for (int64_t row = first; row < end; ++row) build(slot(static_cast<int>(row - first)), sourceRow(row) + sourceFirst);
+      for (; y < part.bottom && rows.quotient < end; ++y, rows.Next()) {
+        write(destRow(y), slot(static_cast<int>(rows.quotient - first)));
+      }
+    }
+    return;
+  }
+  // Every destination row shows a source row of its own.
+  while (y < part.bottom) {
+    const int count = std::min(capacity, part.bottom - y);
+    Stepper probe = rows;
+    for (int i = 0; i < count; ++i, probe.Next()) build(slot(i), sourceRow(probe.quotient) + sourceFirst);
+    for (int i = 0; i < count; ++i, ++y, rows.Next()) write(destRow(y), slot(i));
   }
 }
 

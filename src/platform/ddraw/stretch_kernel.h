@@ -20,9 +20,13 @@ struct StretchRects {
 // Destination pixel (x, y) takes source pixel (source.left + (x - dest.left) * sourceWidth /
 // destWidth, source.top + (y - dest.top) * sourceHeight / destHeight), so writing only `part`
 // gives exactly that part of the whole blit. Origins are pixel (0, 0) of each surface. The
-// source memory must stay readable for 3 bytes past its last pixel (surfaces keep slack
-// there). With a key, keyed source pixels leave the destination as it was.
+// source memory must stay readable for 15 bytes past its last pixel (surfaces keep
+// slack there). With a key, keyed source pixels leave the destination as it was.
 void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sourceOrigin,
                    ptrdiff_t sourcePitch, const StretchRects& rects, const KeyRange* key);
+
+// Enlarging uses SSSE3 shuffles where the processor has them; tests turn that off to
+// check the plain way too.
+void AllowProcessorShuffles(bool allow);
 
 }  // namespace lockstep::ddraw

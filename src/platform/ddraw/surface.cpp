@@ -143,6 +143,8 @@ HRESULT STDMETHODCALLTYPE Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
 HRESULT STDMETHODCALLTYPE Surface::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
   auto* next = static_cast<Clipper*>(clipper);
   if (next == clipper_) return DD_OK;
+  // Another DirectDraw object's clipper would end with that object, under this surface.
+  if (next != nullptr && next->Owner() != owner_) return DDERR_INVALIDOBJECT;
   if (next != nullptr) next->AddRef();
   if (clipper_ != nullptr) clipper_->Release();
   clipper_ = next;
@@ -182,6 +184,7 @@ HRESULT STDMETHODCALLTYPE Surface::GetPalette(LPDIRECTDRAWPALETTE* palette) {
 HRESULT STDMETHODCALLTYPE Surface::SetPalette(LPDIRECTDRAWPALETTE palette) {
   auto* next = static_cast<Palette*>(palette);
   if (next == palette_) return DD_OK;
+  if (next != nullptr && next->Owner() != owner_) return DDERR_INVALIDOBJECT;
   if (next != nullptr) next->AddRef();
   if (palette_ != nullptr) palette_->Release();
   palette_ = next;
