@@ -161,10 +161,11 @@ TEST_F(SurfaceTest, GdiReachesThePixelsAndThePaletteInForce) {
   EXPECT_EQ(memory.palette[200].peRed, 9);
   EXPECT_FALSE(ddraw::GetSurfaceMemory(nullptr, memory));
 
-  // Until GDI plugs in, no device context.
-  HDC dc = reinterpret_cast<HDC>(1);
-  EXPECT_EQ(surface->GetDC(&dc), DDERR_CANTCREATEDC);
-  EXPECT_EQ(dc, nullptr);
+  // GDI plugs in as the program starts: a device context on those pixels.
+  HDC dc = nullptr;
+  EXPECT_EQ(surface->GetDC(&dc), DD_OK);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_EQ(surface->ReleaseDC(dc), DD_OK);
   palette->Release();
   surface->Release();
 }
