@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,7 +222,10 @@ TEST_F(VolumeFileTest, RandomNamesAreEightCapitalsAndTmp) {
   WriteArchive(ArchiveOf({{"a.txt", "alpha"}}));
   const char* name = volume->ExtractEntry(".\\Data.dat", "a.txt", "ignored", 1);
   ASSERT_NE(name, nullptr);
-  EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z]{8}\\.tmp")));
+  std::string text = name;
+  ASSERT_EQ(text.size(), 12u);
+  EXPECT_EQ(text.substr(8), ".tmp");
+  for (char letter : text.substr(0, 8)) EXPECT_TRUE(letter >= 'A' && letter <= 'Z') << text;
   EXPECT_EQ(ReadBytes(PathIn(name)), "alpha");
   EXPECT_EQ(ReadBytes(PathIn("ignored")), "<missing>");
   delete[] name;
