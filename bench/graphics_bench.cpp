@@ -4,56 +4,23 @@
 
 #include <string>
 
-#include "draw/graphics.h"
-#include "platform/core/runtime.h"
-#include "shell/display_setup.h"
-#include "shell/game_app.h"
+#include "support/headless_display.h"
 
 namespace {
 
-// The display as start-up leaves it: set up by the application object, copied into
-// Graphics.
-class Display {
+// The display as start-up leaves it, with the surfaces a benchmark makes.
+class Display : public lockstep::bench::HeadlessDisplay {
  public:
-  explicit Display(benchmark::State& state) {
-    lockstep::platform::Settings settings;
-    settings.driver = "headless";
-    settings.windowsDir = "/tmp/lockstep-bench";
-    std::string error;
-    if (!lockstep::platform::Startup(settings, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    HWND window = nullptr;
-    if (!app_.CreateAppWindow(&window, nullptr, 640, 480, 1, 0) ||
-        !SetupDisplay(app_.display, window, 640, 480, 8, 0, nullptr)) {
-      state.SkipWithError("no display");
-      return;
-    }
-    app_.hwnd = window;
-    graphics.display = app_.display;
-    ok_ = true;
-  }
+  explicit Display(benchmark::State& state) : HeadlessDisplay(state) {}
   ~Display() {
     for (LPDIRECTDRAWSURFACE surface : {picture, tile, font}) {
       if (surface != nullptr) surface->Release();
     }
-    graphics.display = DisplayState();
-    if (app_.display.ddraw != nullptr) app_.display.ddraw->Release();
-    app_.display = DisplayState();
-    if (app_.hwnd != nullptr) DestroyWindow(app_.hwnd);
-    app_.hwnd = nullptr;
-    lockstep::platform::Shutdown();
   }
-  bool Ok() const { return ok_; }
 
   LPDIRECTDRAWSURFACE picture = nullptr;
   LPDIRECTDRAWSURFACE tile = nullptr;
   LPDIRECTDRAWSURFACE font = nullptr;
-
- private:
-  GameApp app_;
-  bool ok_ = false;
 };
 
 void BM_TileBlit(benchmark::State& state) {

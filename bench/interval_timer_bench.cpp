@@ -5,19 +5,13 @@
 #include <string>
 
 #include "platform/core/runtime.h"
+#include "support/headless_display.h"
 #include "util/interval_timer.h"
 
 namespace {
 
 void BM_CheckInterval(benchmark::State& state) {
-  lockstep::platform::Settings settings;
-  settings.driver = "headless";
-  settings.windowsDir = "/tmp/lockstep-bench";
-  std::string error;
-  if (!lockstep::platform::Startup(settings, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!lockstep::bench::StartHeadless(state)) return;
   CheckInterval(0, INTERVAL_RESET_ALL);
   int fired = 0;
   for (auto _ : state) {

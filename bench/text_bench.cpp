@@ -8,53 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "draw/graphics.h"
-#include "platform/core/runtime.h"
-#include "shell/display_setup.h"
-#include "shell/game_app.h"
+#include "support/headless_display.h"
 
 namespace {
 
 // The display as start-up leaves it, with a palette of 256 distinct colours taken from
 // a picture file as start-up takes it from ".\Image.bmp".
-class Display {
+class Display : public lockstep::bench::HeadlessDisplay {
  public:
-  explicit Display(benchmark::State& state) {
-    lockstep::platform::Settings settings;
-    settings.driver = "headless";
-    settings.windowsDir = "/tmp/lockstep-bench";
-    std::string error;
-    if (!lockstep::platform::Startup(settings, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    HWND window = nullptr;
-    if (!app_.CreateAppWindow(&window, nullptr, 640, 480, 1, 0) ||
-        !SetupDisplay(app_.display, window, 640, 480, 8, 0, nullptr)) {
-      state.SkipWithError("no display");
-      return;
-    }
-    app_.hwnd = window;
-    graphics.display = app_.display;
+  explicit Display(benchmark::State& state) : HeadlessDisplay(state) {
+    if (!Ok()) return;
     if (!WritePicture(kPicture, 8) || !WritePicture(kTrueColourPicture, 24) ||
         !graphics.SetPaletteFromBitmap(graphics.display.primary, kPicture, nullptr)) {
       state.SkipWithError("no picture");
-      return;
+      Fail();
     }
-    ok_ = true;
   }
   ~Display() {
     if (surface != nullptr) surface->Release();
-    graphics.display = DisplayState();
-    if (app_.display.ddraw != nullptr) app_.display.ddraw->Release();
-    app_.display = DisplayState();
-    if (app_.hwnd != nullptr) DestroyWindow(app_.hwnd);
-    app_.hwnd = nullptr;
-    lockstep::platform::Shutdown();
     std::remove(kPicture);
     std::remove(kTrueColourPicture);
   }
-  bool Ok() const { return ok_; }
 
   static constexpr const char* kPicture = "/tmp/lockstep-bench-picture.bmp";
   static constexpr const char* kTrueColourPicture = "/tmp/lockstep-bench-picture24.bmp";
@@ -102,9 +76,6 @@ class Display {
     bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     return std::fclose(out) == 0 && written;
   }
-
-  GameApp app_;
-  bool ok_ = false;
 };
 
 void BM_CountdownDigit(benchmark::State& state) {
