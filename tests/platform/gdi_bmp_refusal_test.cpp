@@ -6,18 +6,13 @@
 #include <string>
 
 #include "support/bmp_files.h"
+#include "support/case_name.h"
 #include "support/headless_platform.h"
 
 namespace lockstep {
 namespace {
 
-// Test names from the case tables.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
-    return tested.param.name;
-  }
-};
+using testing::CaseName;
 
 using testing::BmpKind;
 
