@@ -122,5 +122,20 @@ TEST_F(Harness, TheRealDriverShowsThePageAndTakesScriptedInput) {
   EXPECT_EQ(picture.At(300, 300), kBlack);
 }
 
+TEST_F(Harness, WithoutADisplayTheRealDriverSaysSoInsteadOfRunningUnseen) {
+  // A console with a graphics card is a display of its own (SDL's KMSDRM).
+  if (std::ifstream("/dev/dri/card0")) GTEST_SKIP() << "this machine has a graphics card console";
+  RunResult run = RunProgram("lockstep-demo", folder_,
+                             {{"LOCKSTEP_DRIVER", "sdl"},
+                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                              {"DISPLAY", ""},
+                              {"WAYLAND_DISPLAY", ""},
+                              {"SDL_VIDEODRIVER", ""},
+                              {"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("lockstep: CreateWindowExA: no display to show the game on"), std::string::npos)
+      << run.errors;
+}
+
 }  // namespace
 }  // namespace lockstep::testing

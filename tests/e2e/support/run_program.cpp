@@ -21,7 +21,13 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
   pid_t child = ::fork();
   if (child < 0) return result;
   if (child == 0) {
-    for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : settings) {
+      if (value.empty()) {
+        ::unsetenv(name.c_str());
+      } else {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     int errors = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (errors < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
     ::dup2(errors, 2);

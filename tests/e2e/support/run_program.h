@@ -13,7 +13,8 @@ struct RunResult {
   std::string errors;  // what it wrote on standard error
 };
 
-// Runs bin/<program> in folder with the environment plus the given settings.
+// Runs bin/<program> in folder with the environment plus the given settings (an empty
+// value takes the variable out).
 RunResult RunProgram(const std::string& program, const std::string& folder,
                      const std::map<std::string, std::string>& settings);
 

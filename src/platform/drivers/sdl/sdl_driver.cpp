@@ -93,6 +93,12 @@ class SdlDriver final : public Driver {
       why = std::string("no video device: ") + SDL_GetError();
       return false;
     }
+    if (!RealDisplay()) {
+      why = std::string("no display to show the game on (SDL found only '") + SDL_GetCurrentVideoDriver() +
+            "'; is DISPLAY or WAYLAND_DISPLAY set?)";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
     displayWidth_ = width > 0 ? width : 640;
     displayHeight_ = height > 0 ? height : 480;
     windowed_ = CurrentSettings().windowed;
@@ -244,6 +250,17 @@ class SdlDriver final : public Driver {
     int frames = length / static_cast<int>(sizeof(int16_t) * self->spec_.channels);
     if (self->renderer_audio_) self->renderer_audio_(reinterpret_cast<int16_t*>(stream), frames);
     self->capture_.Append(reinterpret_cast<int16_t*>(stream), frames);
+  }
+
+  // SDL falls back to its invisible off-screen video when there is no display; a player
+  // would then see nothing at all. Only a run that asks for it (SDL_VIDEODRIVER) gets it.
+  static bool RealDisplay() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current) return false;
+    std::string name = current;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return wanted && name == wanted;
   }
 
   void RunScript() {
