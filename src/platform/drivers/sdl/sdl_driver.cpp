@@ -103,9 +103,18 @@ class SdlDriver final : public Driver {
     displayHeight_ = height > 0 ? height : 480;
     windowed_ = CurrentSettings().windowed;
     int scale = WindowScale();
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int windowWidth = displayWidth_ * scale, windowHeight = displayHeight_ * scale;
+    SDL_DisplayMode desktop;
+    if (!windowed_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      // Made at the desktop's size from the start, so that the whole screen is the game's
+      // even where no window manager takes a window full screen.
+      x = y = 0;
+      windowWidth = desktop.w;
+      windowHeight = desktop.h;
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN | (windowed_ ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_ = SDL_CreateWindow("Lockstep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               displayWidth_ * scale, displayHeight_ * scale, flags);
+    window_ = SDL_CreateWindow("Lockstep", x, y, windowWidth, windowHeight, flags);
     if (!window_) {
       why = std::string("no window: ") + SDL_GetError();
       return false;
