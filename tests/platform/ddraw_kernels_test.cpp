@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ddraw/blit_kernels.h"
+#include "platform/ddraw/enlarge_shuffles.h"
 #include "platform/ddraw/stretch_kernel.h"
 
 namespace lockstep::ddraw {
@@ -141,17 +142,29 @@ TEST(BlitKernels, SizesThatAreNoMultipleSpreadTheBlocks) {
 }
 
 // Random stretches, shrinks and mixed ones, keyed or not, of whole blits and of parts of
-// them, against the rule; nothing outside the part may change. Both ways of enlarging
-// are checked: with the processor's shuffles and without.
-class StretchAnyPart : public ::testing::TestWithParam<bool> {
+// them, against the rule; nothing outside the part may change. Every way of enlarging is
+// checked: plain, with SSSE3 shuffles and with AVX2 ones, where the processor has them.
+class StretchAnyPart : public ::testing::TestWithParam<ShuffleLevel> {
  protected:
-  void SetUp() override { AllowProcessorShuffles(GetParam()); }
-  void TearDown() override { AllowProcessorShuffles(true); }
+  void SetUp() override {
+    LimitShuffles(GetParam());
+    if (AvailableShuffles() != GetParam()) GTEST_SKIP() << "the processor lacks these shuffles";
+  }
+  void TearDown() override { LimitShuffles(ShuffleLevel::Avx2); }
 };
 
-INSTANTIATE_TEST_SUITE_P(BlitKernels, StretchAnyPart, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "WithShuffles" : "Plain";
+INSTANTIATE_TEST_SUITE_P(BlitKernels, StretchAnyPart,
+                         ::testing::Values(ShuffleLevel::None, ShuffleLevel::Ssse3, ShuffleLevel::Avx2),
+                         [](const ::testing::TestParamInfo<ShuffleLevel>& param) {
+                           switch (param.param) {
+                             case ShuffleLevel::None:
+                               return "Plain";
+                             case ShuffleLevel::Ssse3:
+                               return "Ssse3";
+                             case ShuffleLevel::Avx2:
+                               return "Avx2";
+                           }
+                           return "Unknown";
                          });
 
 TEST_P(StretchAnyPart, MatchesTheRule) {
@@ -203,6 +216,40 @@ TEST_P(StretchAnyPart, MatchesTheRule) {
                                           << from.bottom << ") to (" << to.left << "," << to.top << ","
                                           << to.right << "," << to.bottom << ") part (" << part.left << ","
                                           << part.top << "," << part.right << "," << part.bottom << ")";
+  }
+}
+
+// A glyph cell drawn keyed at every size from 1 to 70 pixels, whole and cut at each edge
+// and at all of them: rows narrow enough to be held in registers, of every width whether
+// a multiple of 16 or not, and wider ones.
+TEST_P(StretchAnyPart, KeyedGlyphsOfEverySizeAndCutMatchTheRule) {
+  struct Cut {
+    const char* name;
+    int left, top, right, bottom;  // pixels cut off each side of the drawn square
+  };
+  const Cut cuts[] = {{"whole", 0, 0, 0, 0},  {"left", 5, 0, 0, 0},   {"top", 0, 3, 0, 0},
+                      {"right", 0, 0, 7, 0},  {"bottom", 0, 0, 0, 2}, {"every edge", 1, 4, 3, 1}};
+  const KeyRange keys[] = {{255, 255}, {0, 0}, {40, 90}};
+  std::mt19937 random(5);
+  Plane font(640, 48, 640, 0);
+  for (const KeyRange& key : keys) {
+    for (uint8_t& byte : font.bytes) byte = random() % 2 == 0 ? key.high : static_cast<uint8_t>(random());
+    for (int size = 1; size <= 70; ++size) {
+      for (const Cut& cut : cuts) {
+        // The square stands on the destination's edges, so the cut pixels lie outside it.
+        const RECT to{-cut.left, -cut.top, size - cut.left, size - cut.top};
+        const RECT part{0, 0, size - cut.left - cut.right, size - cut.top - cut.bottom};
+        if (part.right <= 0 || part.bottom <= 0) continue;
+        Plane dest(part.right, part.bottom, part.right + 3, 0);
+        Randomise(dest, random);
+        const StretchRects rects{to, RECT{48, 24, 72, 48}, part};
+        Plane expected = dest;
+        ReferenceStretch(expected, font, rects, &key);
+        StretchPixels(dest.Origin(), dest.pitch, font.Origin(), font.pitch, rects, &key);
+        ASSERT_EQ(dest.bytes, expected.bytes) << "size " << size << ", cut " << cut.name << ", key "
+                                              << int{key.low} << ".." << int{key.high};
+      }
+    }
   }
 }
 

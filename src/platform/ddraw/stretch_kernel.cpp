@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ddraw/enlarge_shuffles.h"
 #include "platform/ddraw/pixel_buffer.h"
+#include "platform/ddraw/stepper.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
-#endif
 #endif
 
 namespace lockstep::ddraw {
@@ -29,6 +28,7 @@ struct ColumnPlan {
   int64_t sourceWidth = 0;
   int64_t firstColumn = 0;
   int width = 0;
+  ShuffleLevel level = ShuffleLevel::None;  // what the processor was allowed when it was made
   int64_t sourceFirst = 0;  // the first source column used; the tables count from it
   Builder builder = Builder::Gather;
   int runs = 0;
@@ -41,8 +41,7 @@ struct Scratch {
   ColumnPlan plan;
   int32_t columns[kMaxSurfaceSide];        // source column of each written column
   int32_t runStarts[kMaxSurfaceSide + 1];  // enlarging: where each source pixel's run begins
-  int32_t chunkSources[kMaxSurfaceSide / 16 + 1];
-  alignas(16) uint8_t chunkShuffles[kMaxSurfaceSide + 16];
+  ShuffleTables shuffles;
   alignas(64) uint8_t block[kBlockBytes];
 };
 
@@ -50,26 +49,6 @@ Scratch& TheScratch() {
   static Scratch scratch;
   return scratch;
 }
-
-// floor((start + k) * num / den) for k = 0, 1, 2, ..., one division up front.
-struct Stepper {
-  Stepper(int64_t start, int64_t num, int64_t den)
-      : quotient(start * num / den), remainder(start * num % den), stepQuotient(num / den),
-        stepRemainder(num % den), denominator(den) {}
-  // Without a branch, as the carry follows no pattern a predictor could learn, and with
-  // a short chain from one step to the next (conditional moves, no multiply).
-  void Next() {
-    remainder += stepRemainder;
-    const bool carry = remainder >= denominator;
-    quotient += carry ? stepQuotient + 1 : stepQuotient;
-    remainder = carry ? remainder - denominator : remainder;
-  }
-  int64_t quotient;
-  int64_t remainder;
-  int64_t stepQuotient;
-  int64_t stepRemainder;
-  int64_t denominator;
-};
 
 #ifdef __SSE2__
 inline __m128i Load4(const uint8_t* at) {
@@ -131,72 +110,18 @@ void SplatRuns(uint8_t* out, const uint8_t* in, const int32_t* runStarts, int ru
   }
 }
 
-// Enlarging with SSSE3, where the processor has it: 16 written pixels never come from
-// more than 16 neighbouring source pixels, so one load and one shuffle make them.
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#define LOCKSTEP_SHUFFLE_ENLARGE 1
-bool shufflesAllowed = true;
-
-bool CanShuffle() {
-  static const bool can = __builtin_cpu_supports("ssse3") != 0;
-  return can && shufflesAllowed;
-}
-
-__attribute__((target("ssse3"))) void ShuffleRow(uint8_t* out, const uint8_t* in, const int32_t* sources,
-                                                  const uint8_t* shuffles, int width) {
-  const int chunks = (width + 15) / 16;
-  for (int c = 0; c < chunks; ++c) {
-    const int at = c + 1 < chunks ? 16 * c : width - 16;  // the last chunk overlaps the one before
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sources[c]));
-    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles + 16 * c));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(pixels, order));
-  }
-}
-__attribute__((target("ssse3"))) inline __m128i ShuffleChunk(const uint8_t* in, const int32_t* sources,
-                                                                const uint8_t* shuffles, int chunk) {
-  const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sources[chunk]));
-  return _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles + 16 * chunk)));
-}
-
-template <bool kSingle>
-__attribute__((target("ssse3"))) inline __m128i BlendChunk(__m128i pixels, const uint8_t* out, __m128i low,
-                                                             __m128i span) {
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-  const __m128i keyed = kSingle ? _mm_cmpeq_epi8(pixels, low)
-                                : _mm_cmpeq_epi8(_mm_max_epu8(_mm_sub_epi8(pixels, low), span), span);
-  return _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, pixels));
-}
-
-// A keyed enlargement straight into the destination row, with no row built in between.
-// The overlapping last chunk is blended first, from the destination as it was.
-template <bool kSingle>
-__attribute__((target("ssse3"))) void ShuffleRowKeyed(uint8_t* out, const uint8_t* in, const int32_t* sources,
-                                                       const uint8_t* shuffles, int width, KeyRange key) {
-  const __m128i low = _mm_set1_epi8(static_cast<char>(key.low));
-  const __m128i span = _mm_set1_epi8(static_cast<char>(key.high - key.low));
-  const int chunks = (width + 15) / 16;
-  const __m128i tail = BlendChunk<kSingle>(ShuffleChunk(in, sources, shuffles, chunks - 1), out + width - 16, low, span);
-  for (int c = 0; c + 1 < chunks; ++c) {
-    const __m128i blended = BlendChunk<kSingle>(ShuffleChunk(in, sources, shuffles, c), out + 16 * c, low, span);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * c), blended);
-  }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + width - 16), tail);
-}
-#else
-#define LOCKSTEP_SHUFFLE_ENLARGE 0
-#endif
-
 enum class Horizontal { Same, Enlarge, Shrink };
 
 // The column tables for a row of `width` written columns from `firstColumn` on.
 const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourceWidth, int64_t firstColumn,
                               int width) {
   ColumnPlan& plan = scratch.plan;
+  const ShuffleLevel level = AvailableShuffles();
   if (plan.valid && plan.destWidth == destWidth && plan.sourceWidth == sourceWidth &&
-      plan.firstColumn == firstColumn && plan.width == width) {
+      plan.firstColumn == firstColumn && plan.width == width && plan.level == level) {
     return plan;
   }
-  plan = ColumnPlan{true, destWidth, sourceWidth, firstColumn, width, 0, Builder::Gather, 0};
+  plan = ColumnPlan{true, destWidth, sourceWidth, firstColumn, width, level, 0, Builder::Gather, 0};
   Stepper columns(firstColumn, sourceWidth, destWidth);
   plan.sourceFirst = columns.quotient;
   for (int i = 0; i < width; ++i, columns.Next()) {
@@ -204,20 +129,11 @@ const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourc
   }
   if (sourceWidth > destWidth) return plan;  // shrinking gathers by the column table
 
-#if LOCKSTEP_SHUFFLE_ENLARGE
-  if (width >= 16 && CanShuffle()) {
+  if (width >= 16 && level != ShuffleLevel::None) {
     plan.builder = Builder::Shuffle;
-    const int chunks = (width + 15) / 16;
-    for (int c = 0; c < chunks; ++c) {
-      const int at = c + 1 < chunks ? 16 * c : width - 16;
-      scratch.chunkSources[c] = scratch.columns[at];
-      for (int i = 0; i < 16; ++i) {
-        scratch.chunkShuffles[16 * c + i] = static_cast<uint8_t>(scratch.columns[at + i] - scratch.columns[at]);
-      }
-    }
+    PlanShuffles(scratch.shuffles, scratch.columns, width, level);
     return plan;
   }
-#endif
   int longest = 0;
   int runs = 0;
   scratch.runStarts[0] = 0;
@@ -236,15 +152,6 @@ const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourc
 }
 
 }  // namespace
-
-void AllowProcessorShuffles(bool allow) {
-#if LOCKSTEP_SHUFFLE_ENLARGE
-  shufflesAllowed = allow;
-#else
-  (void)allow;
-#endif
-  TheScratch().plan.valid = false;
-}
 
 void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sourceOrigin,
                    ptrdiff_t sourcePitch, const StretchRects& rects, const KeyRange* key) {
@@ -302,15 +209,9 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
 
 #if LOCKSTEP_SHUFFLE_ENLARGE
   if (plan.builder == Builder::Shuffle && key != nullptr) {
-    const bool single = key->low == key->high;
-    for (int y = part.top; y < part.bottom; ++y, rows.Next()) {
-      const uint8_t* in = sourceRow(rows.quotient) + sourceFirst;
-      if (single) {
-        ShuffleRowKeyed<true>(destRow(y), in, scratch.chunkSources, scratch.chunkShuffles, width, *key);
-      } else {
-        ShuffleRowKeyed<false>(destRow(y), in, scratch.chunkSources, scratch.chunkShuffles, width, *key);
-      }
-    }
+    EnlargeKeyed(KeyedEnlargement{destRow(part.top), destPitch, width, part.bottom - part.top,
+                                  sourceRow(0) + sourceFirst, sourcePitch, rows, *key},
+                 scratch.shuffles);
     return;
   }
 #endif
@@ -319,7 +220,7 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
     switch (plan.builder) {
       case Builder::Shuffle:
 #if LOCKSTEP_SHUFFLE_ENLARGE
-        ShuffleRow(out, in, scratch.chunkSources, scratch.chunkShuffles, width);
+        ShuffleRow(out, in, scratch.shuffles, width);
 #endif
         break;
       case Builder::SplatShort:

@@ -25,8 +25,4 @@ struct StretchRects {
 void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sourceOrigin,
                    ptrdiff_t sourcePitch, const StretchRects& rects, const KeyRange* key);
 
-// Enlarging uses SSSE3 shuffles where the processor has them; tests turn that off to
-// check the plain way too.
-void AllowProcessorShuffles(bool allow);
-
 }  // namespace lockstep::ddraw
