@@ -2,6 +2,7 @@
 // the cutting of rectangles to the surface and to clip lists.
 #include "ddraw_fixture.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -39,8 +40,10 @@ Picture Expected(const Picture& before, const Picture& source, const RECT& d, co
 uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250); }
 
 std::string Describe(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
+  char text[64];
+  std::snprintf(text, sizeof text, "(%ld,%ld,%ld,%ld)", static_cast<long>(r.left), static_cast<long>(r.top),
+                static_cast<long>(r.right), static_cast<long>(r.bottom));
+  return text;
 }
 
 using BltTest = DirectDrawTest;
