@@ -102,28 +102,28 @@ struct Scene {
     if (target == nullptr || sdlTarget == nullptr) return Fail(why, "no target surface");
 
     std::mt19937 random(2024);
-    for (const PictureSpec& spec : kPictures) {
-      std::vector<uint8_t> pixels(static_cast<size_t>(spec.width) * spec.height);
-      for (uint8_t& pixel : pixels) pixel = PicturePixel(random, spec.keyed, spec.key);
-      LPDIRECTDRAWSURFACE surface = MakeSurface(spec.width, spec.height);
-      SDL_Surface* sdl = MakeSdlSurface(spec.width, spec.height);
+    for (const PictureSpec& picture : kPictures) {
+      std::vector<uint8_t> pixels(static_cast<size_t>(picture.width) * picture.height);
+      for (uint8_t& pixel : pixels) pixel = PicturePixel(random, picture.keyed, picture.key);
+      LPDIRECTDRAWSURFACE surface = MakeSurface(picture.width, picture.height);
+      SDL_Surface* sdl = MakeSdlSurface(picture.width, picture.height);
       if (surface == nullptr || sdl == nullptr) return Fail(why, "no picture surface");
       DDSURFACEDESC desc{};
       desc.dwSize = sizeof desc;
       if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return Fail(why, "cannot lock");
-      for (int y = 0; y < spec.height; ++y) {
-        std::memcpy(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, &pixels[y * spec.width], spec.width);
-        std::memcpy(static_cast<uint8_t*>(sdl->pixels) + y * sdl->pitch, &pixels[y * spec.width], spec.width);
+      for (int y = 0; y < picture.height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, &pixels[y * picture.width], picture.width);
+        std::memcpy(static_cast<uint8_t*>(sdl->pixels) + y * sdl->pitch, &pixels[y * picture.width], picture.width);
       }
       surface->Unlock(nullptr);
-      if (spec.keyed) {
-        DDCOLORKEY key{spec.key, spec.key};
+      if (picture.keyed) {
+        DDCOLORKEY key{picture.key, picture.key};
         surface->SetColorKey(DDCKEY_SRCBLT, &key);
-        SDL_SetColorKey(sdl, SDL_TRUE, spec.key);
+        SDL_SetColorKey(sdl, SDL_TRUE, picture.key);
       }
-      surfaces[spec.name] = surface;
-      sdlSurfaces[spec.name] = sdl;
-      plain[spec.name] = pixels;
+      surfaces[picture.name] = surface;
+      sdlSurfaces[picture.name] = sdl;
+      plain[picture.name] = pixels;
     }
     return true;
   }

@@ -14,8 +14,8 @@ constexpr int kSoundMs = 100;
 class SoundBankTest : public AudioPlatform {
  protected:
   // A 100 ms square wave of the given loudness, 22050 Hz mono (converted on load).
-  void MakeSound(const std::string& name, int amplitude, WaveSpec spec = WaveSpec{}) {
-    WriteBytes(PathIn(name), WaveFile(spec, SquareSamples(spec, spec.sampleRate * kSoundMs / 1000, amplitude)));
+  void MakeSound(const std::string& name, int amplitude, WaveSpec format = WaveSpec{}) {
+    WriteBytes(PathIn(name), WaveFile(format, SquareSamples(format, format.sampleRate * kSoundMs / 1000, amplitude)));
   }
   void SetUp() override {
     AudioPlatform::SetUp();

@@ -42,8 +42,8 @@ TEST_F(WaveLoader, ReadWholeFileRefusesWhatIsNoFile) {
 }
 
 TEST_F(WaveLoader, TakesTheFormatAtOffset20AndTheSamplesFromByte44) {
-  WaveSpec spec{1, 2, 11025, 16};
-  std::string file = WaveFile(spec, "abcdefgh");
+  WaveSpec wave{1, 2, 11025, 16};
+  std::string file = WaveFile(wave, "abcdefgh");
   WriteBytes(PathIn("s.wav"), file);
   WAVEFORMATEX format{};
   uint32_t dataSize = 0;

@@ -26,29 +26,29 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string WaveFile(const WaveSpec& spec, const std::string& samples) {
-  int blockAlign = spec.channels * spec.bits / 8;
+std::string WaveFile(const WaveSpec& format, const std::string& samples) {
+  int blockAlign = format.channels * format.bits / 8;
   std::string out = "RIFF";
   Put32(out, static_cast<uint32_t>(36 + samples.size()));
   out += "WAVEfmt ";
   Put32(out, 16);
-  Put16(out, static_cast<uint32_t>(spec.formatTag));
-  Put16(out, static_cast<uint32_t>(spec.channels));
-  Put32(out, static_cast<uint32_t>(spec.sampleRate));
-  Put32(out, static_cast<uint32_t>(spec.sampleRate * blockAlign));
+  Put16(out, static_cast<uint32_t>(format.formatTag));
+  Put16(out, static_cast<uint32_t>(format.channels));
+  Put32(out, static_cast<uint32_t>(format.sampleRate));
+  Put32(out, static_cast<uint32_t>(format.sampleRate * blockAlign));
   Put16(out, static_cast<uint32_t>(blockAlign));
-  Put16(out, static_cast<uint32_t>(spec.bits));
+  Put16(out, static_cast<uint32_t>(format.bits));
   out += "data";
   Put32(out, static_cast<uint32_t>(samples.size()));
   return out + samples;
 }
 
-std::string SquareSamples(const WaveSpec& spec, int frames, int amplitude, int period) {
+std::string SquareSamples(const WaveSpec& format, int frames, int amplitude, int period) {
   std::string out;
   for (int frame = 0; frame < frames; ++frame) {
     int value = (frame % period) < period / 2 ? amplitude : -amplitude;
-    for (int channel = 0; channel < spec.channels; ++channel) {
-      if (spec.bits == 8) {
+    for (int channel = 0; channel < format.channels; ++channel) {
+      if (format.bits == 8) {
         out += static_cast<char>(std::clamp(128 + value / 256, 0, 255));
       } else {
         Put16(out, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(value))));

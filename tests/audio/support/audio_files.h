@@ -17,10 +17,10 @@ struct WaveSpec {
 };
 
 // A canonical WAV file: a 44-byte header, then the samples as given.
-std::string WaveFile(const WaveSpec& spec, const std::string& samples);
+std::string WaveFile(const WaveSpec& format, const std::string& samples);
 // `frames` frames of a square wave of the given amplitude (16-bit units; 8-bit files
-// scale it), in the spec's format.
-std::string SquareSamples(const WaveSpec& spec, int frames, int amplitude, int period = 40);
+// scale it), in that format.
+std::string SquareSamples(const WaveSpec& format, int frames, int amplitude, int period = 40);
 
 // A small Standard MIDI File writer: one track, 96 ticks per quarter note.
 class MidiWriter {
