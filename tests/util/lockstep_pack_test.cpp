@@ -90,7 +90,7 @@ TEST_F(LockstepPackTest, ExitStatuses) {
   ASSERT_TRUE(WriteBytes(PathIn("Unsafe.dat"), ArchiveOf({{"good.txt", "g"}, {"..\\evil", "evil"}})));
   std::vector<std::string> tooMany = {"create", "Many.dat"};
   for (int i = 0; i < 257; ++i) {
-    tooMany.push_back("f" + std::to_string(i));
+    tooMany.push_back(testing::NumberedName("f", i));
     ASSERT_TRUE(WriteBytes(PathIn(tooMany.back()), ""));
   }
 

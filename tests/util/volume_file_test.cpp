@@ -89,7 +89,7 @@ TEST_F(VolumeFileTest, AnEmptyArchiveMakesTheFolderAndNoFiles) {
 
 TEST_F(VolumeFileTest, TheDirectoryHoldsExactly256Entries) {
   std::vector<ArchiveFile> files;
-  for (int i = 0; i < 256; ++i) files.push_back({"f" + std::to_string(i), std::to_string(i)});
+  for (int i = 0; i < 256; ++i) files.push_back({testing::NumberedName("f", i), std::to_string(i)});
   WriteArchive(ArchiveOf(files));
   EXPECT_TRUE(ExtractAllInto("Out").empty());
   EXPECT_EQ(volume->count, 256);
@@ -347,7 +347,7 @@ TEST_F(VolumeFileTest, PathsThatDoNotFitAreNotCut) {
 
 TEST_F(VolumeFileTest, ACurrentDirectoryTooLongForItsTextIsNotUsed) {
   // Its cut, empty answer must not turn into the root folder.
-  const std::string name = "lockstep-volume-test-" + std::to_string(::getpid());
+  const std::string name = testing::NumberedName("lockstep-volume-test-", ::getpid());
   WriteArchive(ArchiveOf({{name, "alpha"}}));
   std::string deep = Folder() + "/" + std::string(150, 'x') + "/" + std::string(150, 'y');
   ASSERT_EQ(::mkdir((Folder() + "/" + std::string(150, 'x')).c_str(), 0755), 0);

@@ -60,7 +60,7 @@ TEST_F(VolumeWriterTest, RefusesWhatTheReaderWouldRefuse) {
     std::vector<VolumeSource> sources;
   };
   std::vector<VolumeSource> tooMany;
-  for (int i = 0; i < 257; ++i) tooMany.push_back(Source("f" + std::to_string(i), ""));
+  for (int i = 0; i < 257; ++i) tooMany.push_back(Source(testing::NumberedName("f", i), ""));
   std::vector<Case> cases = {
       {"empty name", {Source("", "x")}},
       {"dot-dot", {Source("..", "x")}},

@@ -55,4 +55,10 @@ std::vector<std::string> FilesUnder(const std::string& root) {
   return files;
 }
 
+std::string NumberedName(const char* prefix, long number) {
+  char name[96];
+  std::snprintf(name, sizeof(name), "%s%ld", prefix, number);
+  return name;
+}
+
 }  // namespace lockstep::testing

@@ -33,4 +33,8 @@ std::string ReadBytes(const std::string& path);
 // Every regular file under root, as sorted paths relative to root.
 std::vector<std::string> FilesUnder(const std::string& root);
 
+// prefix followed by the number: "f0", "f1", ... (formatted, since g++ 12 at -O3 warns
+// falsely about joining short strings).
+std::string NumberedName(const char* prefix, long number);
+
 }  // namespace lockstep::testing
