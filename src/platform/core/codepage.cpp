@@ -2,29 +2,42 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace lockstep::platform {
 
-std::string Cp932ToUtf8(const std::string& text) {
-  iconv_t converter = ::iconv_open("UTF-8", "CP932");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string out;
-  char buffer[256];
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  while (inLeft > 0) {
-    char* outPtr = buffer;
+bool ConvertText(const char* to, const char* from, const char* bytes, size_t length, size_t unit,
+                 const std::string& replacement, bool strict, std::string& out) {
+  iconv_t converter = ::iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  char buffer[512];
+  char* at = const_cast<char*>(bytes);
+  size_t left = length;
+  bool whole = true;
+  while (left > 0) {
+    char* outAt = buffer;
     size_t outLeft = sizeof(buffer);
-    size_t result = ::iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+    size_t result = ::iconv(converter, &at, &left, &outAt, &outLeft);
+    out.append(buffer, static_cast<size_t>(outAt - buffer));
     if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += "\xEF\xBF\xBD";  // an undecodable byte: mark it and step over it
-      ++in;
-      --inLeft;
+      if (strict) {
+        whole = false;
+        break;
+      }
+      out += replacement;  // a unit that does not convert: mark it and step over it
+      size_t step = std::min(unit, left);
+      at += step;
+      left -= step;
     }
   }
   ::iconv_close(converter);
+  return whole;
+}
+
+std::string Cp932ToUtf8(const std::string& text) {
+  std::string out;
+  if (!ConvertText("UTF-8", "CP932", text.data(), text.size(), 1, "\xEF\xBF\xBD", false, out)) return text;
   return out;
 }
 

@@ -40,13 +40,15 @@ bool SameAscii(const std::string& a, const char* b) {
 
 fonts::FaceQuery QueryFor(const FontRequest& request) {
   fonts::FaceQuery query;
-  query.family = platform::Cp932ToUtf8(request.faceName);
   for (const FaceAlias& alias : kFaceAliases) {
     if (request.faceName == alias.windowsName || SameAscii(request.faceName, alias.englishName)) {
       query.family = alias.family;
       break;
     }
   }
+  // Only a face we do not know by name needs its name decoded (the game's four are known,
+  // and their fonts are made every frame).
+  if (query.family.empty()) query.family = platform::Cp932ToUtf8(request.faceName);
   switch (request.pitchAndFamily & 0xF0) {
     case FF_ROMAN:
       query.generic = fonts::Generic::Serif;

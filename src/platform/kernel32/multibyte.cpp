@@ -1,13 +1,11 @@
 // WideCharToMultiByte from the platform's wide characters to the system code page (932)
 // or UTF-8, through iconv. (MultiByteToWideChar is in code_pages.cpp.)
-#include <iconv.h>
-
-#include <cerrno>
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "windows.h"
+
+#include "platform/core/codepage.h"
 
 namespace {
 
@@ -23,35 +21,6 @@ const char* CharsetOf(UINT codePage) {
   }
 }
 
-// Converts all of `in`; an undecodable unit becomes `replacement` unless `strict`.
-bool Convert(const char* to, const char* from, const char* in, size_t inBytes, size_t unit, std::string& out,
-             const std::string& replacement, bool strict) {
-  iconv_t converter = ::iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  char buffer[512];
-  char* at = const_cast<char*>(in);
-  size_t left = inBytes;
-  bool ok = true;
-  while (left > 0) {
-    char* outAt = buffer;
-    size_t outLeft = sizeof(buffer);
-    size_t result = ::iconv(converter, &at, &left, &outAt, &outLeft);
-    out.append(buffer, static_cast<size_t>(outAt - buffer));
-    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-      if (strict) {
-        ok = false;
-        break;
-      }
-      out += replacement;
-      size_t step = std::min(unit, left);
-      at += step;
-      left -= step;
-    }
-  }
-  ::iconv_close(converter);
-  return ok;
-}
-
 }  // namespace
 
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideLength, LPSTR multiByte,
@@ -65,8 +34,8 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideLengt
   size_t units = wideLength == -1 ? std::wcslen(wide) + 1 : static_cast<size_t>(wideLength);
   std::string converted;
   std::string replacement = defaultChar ? defaultChar : "?";
-  Convert(charset, "WCHAR_T", reinterpret_cast<const char*>(wide), units * sizeof(wchar_t), sizeof(wchar_t),
-          converted, replacement, false);
+  lockstep::platform::ConvertText(charset, "WCHAR_T", reinterpret_cast<const char*>(wide),
+                                  units * sizeof(wchar_t), sizeof(wchar_t), replacement, false, converted);
   if (usedDefaultChar) *usedDefaultChar = FALSE;
   int count = static_cast<int>(converted.size());
   if (multiByteLength == 0) return count;
