@@ -237,7 +237,9 @@ class SdlDriver final : public Driver {
       return false;
     }
     display_ = index;
-    if (window_) MoveToDisplay();
+    // A window already there stays as it is: going out of full screen and back would
+    // only make the screen flicker.
+    if (window_ && SDL_GetWindowDisplayIndex(window_) != display_) MoveToDisplay();
     return true;
   }
 
