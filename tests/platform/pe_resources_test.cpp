@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +36,14 @@ Bytes ReadBeside(const std::string& name) {
   DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
   std::string folder(path, length);
   folder.erase(folder.find_last_of('/') + 1);
-  std::ifstream file(folder + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  Bytes bytes;
+  if (std::FILE* file = std::fopen((folder + name).c_str(), "rb")) {
+    uint8_t block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+  }
+  return bytes;
 }
 
 const Bytes& TestLibrary() {
