@@ -198,7 +198,13 @@ HMODULE LoadLibraryFile(const char* fileName, const std::string& name) {
   }
   Libraries().push_back(Library{name, true, 1});
   HMODULE module = reinterpret_cast<HMODULE>(&Libraries().back());
-  RegisterFileResources(module, bytes, section.resources);
+  try {
+    RegisterFileResources(module, bytes, section.resources);
+  } catch (...) {  // all or nothing: no half-registered library stays behind
+    Resources().remove_if([module](const Resource& resource) { return resource.module == module; });
+    Libraries().pop_back();
+    throw;
+  }
   return module;
 }
 
