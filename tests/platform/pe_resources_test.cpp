@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Bytes& f, const Layout& at) { WriteLittle32(&f[at.typeEntry + 4], 0x80000000u); },
                   "reached twice"},
         LyingCase{"DataWhereADirectoryBelongs",
-                  [](Bytes& f, const Layout& at) { WriteLittle32(&f[at.typeEntry + 4], ReadLittle32(&f[at.typeEntry + 4]) & 0x7FFFFFFF); },
+                  [](Bytes& f, const Layout& at) {
+                    WriteLittle32(&f[at.typeEntry + 4], ReadLittle32(&f[at.typeEntry + 4]) & 0x7FFFFFFF);
+                  },
                   "leads to data instead of a directory"},
         LyingCase{"DataEntryRunsPastItsSection",
                   [](Bytes& f, const Layout& at) { WriteLittle32(&f[at.dataEntry + 4], 0x10000); },

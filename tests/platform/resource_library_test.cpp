@@ -163,9 +163,8 @@ TEST(ResourceLibraries, ABrokenFileBesideTheProgramIsRefused) {
   };
   std::string lying = library;
   platform::WriteLittle32(reinterpret_cast<uint8_t*>(&lying[0x3C]), 0x7FFFFFF0u);  // e_lfanew past the end
-  for (const Broken& broken : {Broken{"cut short", library.substr(0, library.size() / 2)},
-                               Broken{"lying", lying}, Broken{"not a library", "just text"},
-                               Broken{"empty", ""}}) {
+  for (const Broken& broken : {Broken{"cut short", library.substr(0, library.size() / 2)}, Broken{"lying", lying},
+                               Broken{"not a library", "just text"}, Broken{"empty", ""}}) {
     const std::string name = Unique("broken_");
     const std::string path = ProgramFolder() + name;
     WriteFile(path, broken.bytes);
@@ -179,7 +178,9 @@ TEST(ResourceLibraries, ABrokenFileBesideTheProgramIsRefused) {
 // The few bytes of a DLGTEMPLATEEX that tell which controls it holds: (id, class ordinal).
 std::vector<std::pair<int, int>> ControlsOf(const std::string& bytes) {
   std::vector<std::pair<int, int>> controls;
-  auto byte = [&](size_t offset) -> unsigned { return offset < bytes.size() ? static_cast<uint8_t>(bytes[offset]) : 0; };
+  auto byte = [&](size_t offset) -> unsigned {
+    return offset < bytes.size() ? static_cast<uint8_t>(bytes[offset]) : 0;
+  };
   auto word = [&](size_t offset) -> unsigned { return byte(offset) | (byte(offset + 1) << 8); };
   auto dword = [&](size_t offset) -> uint32_t { return word(offset) | (word(offset + 2) << 16); };
   auto skipText = [&](size_t& offset) {  // a 0xFFFF ordinal, or a text ending in 0
@@ -194,9 +195,9 @@ std::vector<std::pair<int, int>> ControlsOf(const std::string& bytes) {
   const uint32_t style = dword(12);
   const unsigned count = word(16);
   size_t offset = 26;
-  skipText(offset);  // menu
-  skipText(offset);  // class
-  skipText(offset);  // caption
+  skipText(offset);    // menu
+  skipText(offset);    // class
+  skipText(offset);    // caption
   if (style & 0x40) {  // DS_SETFONT: size, weight, italic, character set, face
     offset += 6;
     skipText(offset);
@@ -206,8 +207,8 @@ std::vector<std::pair<int, int>> ControlsOf(const std::string& bytes) {
     const int id = static_cast<int>(dword(offset + 20));
     offset += 24;
     const int control = word(offset) == 0xFFFF ? static_cast<int>(word(offset + 2)) : -1;
-    skipText(offset);  // class
-    skipText(offset);  // text
+    skipText(offset);            // class
+    skipText(offset);            // text
     offset += 2 + word(offset);  // creation data
     controls.emplace_back(id, control);
   }

@@ -58,7 +58,8 @@ class Reader {
   uint32_t U32(uint64_t at) const { return ReadLittle32(bytes_ + at); }
 
   bool ReadHeaders() {
-    if (!InFile(0, kDosHeaderSize) || bytes_[0] != 'M' || bytes_[1] != 'Z') return Fail("not a Windows program or library (no MZ header)");
+    if (!InFile(0, kDosHeaderSize) || bytes_[0] != 'M' || bytes_[1] != 'Z')
+      return Fail("not a Windows program or library (no MZ header)");
     const uint64_t peHeader = U32(kNewHeaderOffsetAt);
     if (!InFile(peHeader, 4 + kFileHeaderSize)) return Fail("the PE header lies past the end of the file");
     if (U32(peHeader) != 0x00004550u) return Fail("no PE signature where the MZ header points");
@@ -83,14 +84,16 @@ class Reader {
     if (optionalSize < countAt + 4) return Fail("the optional header is too short for its data directories");
     const uint64_t directoryCount = U32(optional + countAt);
     const uint64_t directories = optional + countAt + 4;
-    if (directoryCount > (optionalSize - countAt - 4) / 8) return Fail("the data directories run past the optional header");
+    if (directoryCount > (optionalSize - countAt - 4) / 8)
+      return Fail("the data directories run past the optional header");
     if (directoryCount > kResourceDirectoryIndex) {
       resourceRva_ = U32(directories + 8 * kResourceDirectoryIndex);
       resourceSize_ = U32(directories + 8 * kResourceDirectoryIndex + 4);
     }
 
     const uint64_t table = optional + optionalSize;
-    if (!InFile(table, uint64_t{sectionCount} * kSectionHeaderSize)) return Fail("the section table runs past the end of the file");
+    if (!InFile(table, uint64_t{sectionCount} * kSectionHeaderSize))
+      return Fail("the section table runs past the end of the file");
     for (uint32_t i = 0; i < sectionCount; ++i) {
       const uint64_t at = table + uint64_t{i} * kSectionHeaderSize;
       sections_.push_back(Section{U32(at + 12), U32(at + 8), U32(at + 16), U32(at + 20)});
@@ -146,7 +149,8 @@ class Reader {
   }
 
   bool ReadDirectory(uint64_t offset, int level, PeResource& path, std::vector<PeResource>& out) {
-    if (!InResources(offset, kDirectoryHeaderSize)) return Fail("a resource directory lies outside the resource section");
+    if (!InResources(offset, kDirectoryHeaderSize))
+      return Fail("a resource directory lies outside the resource section");
     if (!visited_.insert(offset).second) return Fail("a resource directory is reached twice (a loop in the tree)");
     const uint64_t at = resourceStart_ + offset;
     const uint64_t entries = uint64_t{U16(at + 12)} + U16(at + 14);  // named, then numbered

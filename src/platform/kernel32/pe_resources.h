@@ -32,7 +32,7 @@ struct PeResource {
 
 struct PeResourceSection {
   bool ok = false;
-  std::string error;                 // why the file was refused (ok false)
+  std::string error;                  // why the file was refused (ok false)
   std::vector<PeResource> resources;  // in directory order (ok true); none for a file without
 };
 

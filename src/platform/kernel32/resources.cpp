@@ -192,7 +192,8 @@ HMODULE LoadLibraryFile(const char* fileName, const std::string& name) {
   }
   lockstep::platform::PeResourceSection section = lockstep::platform::ReadPeResources(bytes.data(), bytes.size());
   if (!section.ok) {
-    lockstep::platform::ReportFailure("LoadLibraryA " + file, "not a resource library that can be read: " + section.error);
+    lockstep::platform::ReportFailure("LoadLibraryA " + file,
+                                      "not a resource library that can be read: " + section.error);
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
