@@ -147,6 +147,33 @@ Layout LayoutOf(const Bytes& file) {
   return at;
 }
 
+// The file offsets of the language entries below the directory at offset (in the
+// resource section), depth levels down: each entry's second half names its data entry.
+void CollectLanguageEntries(const Bytes& file, size_t resources, size_t offset, int depth, std::vector<size_t>& out) {
+  const size_t at = resources + offset;
+  const size_t entries = ReadLittle16(&file[at + 12]) + ReadLittle16(&file[at + 14]);
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t entry = at + 16 + 8 * i;
+    if (depth == 0) {
+      out.push_back(entry);
+    } else {
+      CollectLanguageEntries(file, resources, ReadLittle32(&file[entry + 4]) & 0x7FFFFFFF, depth - 1, out);
+    }
+  }
+}
+
+// Every resource pointed at the bytes of the first, made as large as its section allows:
+// each alone fits, together they claim more bytes than the file has.
+void EveryResourceOnTheSameLargeBytes(Bytes& file, const Layout& at) {
+  const uint32_t sectionAddress = ReadLittle32(&file[at.sectionTable + 12]);
+  const uint32_t sectionSize =
+      std::min(ReadLittle32(&file[at.sectionTable + 8]), ReadLittle32(&file[at.sectionTable + 16]));
+  WriteLittle32(&file[at.dataEntry + 4], sectionAddress + sectionSize - ReadLittle32(&file[at.dataEntry]));
+  std::vector<size_t> languages;
+  CollectLanguageEntries(file, at.resources, 0, 2, languages);
+  for (size_t entry : languages) WriteLittle32(&file[entry + 4], static_cast<uint32_t>(at.dataEntry - at.resources));
+}
+
 struct LyingCase {
   std::string name;
   std::function<void(Bytes&, const Layout&)> lie;
@@ -224,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         LyingCase{"NameRunsPastTheSection",
                   [](Bytes& f, const Layout& at) { WriteLittle16(&f[at.nameString], 0xFFFF); },
                   "name runs past the resource section"},
+        LyingCase{"ResourcesAddingUpToMoreThanTheFile", EveryResourceOnTheSameLargeBytes,
+                  "add up to more bytes than the file holds"},
         LyingCase{"NameOutsideTheSection",
                   [](Bytes& f, const Layout& at) { WriteLittle32(&f[at.typeEntry], 0x80000000u | 0x7FFFFFFFu); },
                   "name lies outside the resource section"}),
