@@ -191,9 +191,16 @@ std::string Differences(const Seen& seen, const RgbPicture& expected, Rect area,
     }
   }
   if (differing == 0) return "";
-  char line[200];
-  std::snprintf(line, sizeof line, "%s: %d pixels differ, the first at (%d, %d): %06X where %06X is drawn\n", what,
-                differing, first.x, first.y, seen.display.At(first.x, first.y), expected.At(first.x, first.y));
+  char line[240];
+  if (seen.uneven[static_cast<size_t>(first.y) * kDisplayWidth + first.x]) {
+    std::snprintf(line, sizeof line,
+                  "%s: %d pixels differ, the first at (%d, %d), whose block on the screen is not of one colour "
+                  "(%06X is drawn)\n",
+                  what, differing, first.x, first.y, expected.At(first.x, first.y));
+  } else {
+    std::snprintf(line, sizeof line, "%s: %d pixels differ, the first at (%d, %d): %06X where %06X is drawn\n", what,
+                  differing, first.x, first.y, seen.display.At(first.x, first.y), expected.At(first.x, first.y));
+  }
   return line;
 }
 
@@ -457,6 +464,7 @@ struct ModeCase {
   const char* name;
   bool startWindowed;
 };
+void PrintTo(const ModeCase& mode, std::ostream* out) { *out << mode.name; }
 
 class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface<ModeCase> {
  protected:
@@ -819,12 +827,12 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
 TEST_P(RealWindow, PlaysAsTheHeadlessDriverDrawsAndSounds) {
   bool fullScreen = !GetParam().startWindowed;
   StartReal(GetParam().startWindowed);
-  ASSERT_FALSE(HasFatalFailure());
+  if (HasFatalFailure()) return;
   PlayRound(fullScreen);
-  ASSERT_FALSE(HasFatalFailure());
+  if (HasFatalFailure()) return;
   Key("alt+Return");
   PlayRound(!fullScreen);
-  ASSERT_FALSE(HasFatalFailure());
+  if (HasFatalFailure()) return;
 
   Key("Escape");
   RunResult run = FinishProgram(running_, kScreenTimeoutMs);
@@ -836,7 +844,7 @@ TEST_P(RealWindow, PlaysAsTheHeadlessDriverDrawsAndSounds) {
 
   std::vector<double> heard;
   CheckSoundFile(heard);
-  ASSERT_FALSE(HasFatalFailure());
+  if (HasFatalFailure()) return;
   for (const Round& round : rounds_) CheckSounds(heard, round);
 }
 
