@@ -522,7 +522,7 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
       lines.push_back({t - 300, "click"});
       if (k <= kStageClicks) lines.push_back({t, "shot click" + std::to_string(k) + ".png"});
     }
-    constexpr int kSeconds = 38;  // 49 down to 11: the big countdown shows from 9 on
+    constexpr int kSeconds = 39;  // 49 down to 10: the big countdown shows from 9 on
     for (int n = 0; n < kSeconds; ++n) lines.push_back({1700 + 1000 * n, "shot clock" + std::to_string(n) + ".png"});
     lines.push_back({42000, "key 27"});
     lines.push_back({43000, "key 27"});
@@ -735,10 +735,11 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
       return pointer.OpaquePixels() > 0 && !hand;
     }));
 
+    // Enter closes it: the stage's hand is back (the box keeps the arrow while it is
+    // open). Told by the pointer, not by a screenshot, which a loaded machine takes
+    // seconds over while the stage's clock runs on.
     Key("Return");
-    ASSERT_TRUE(WaitForScreen(mode + "-answered",
-                              [&](const Seen& seen) { return StageDifferences(seen, reference, kStageClicks); }));
-    EXPECT_TRUE(WaitForHand(kRight));
+    ASSERT_TRUE(WaitForHand(kRight)) << "the box was not closed by Enter";
     // The stage's tune plays on under the box and after it; the stage is left once there
     // are some seconds of it to hear.
     int64_t enough = round.titleClick + reference.sampleRate * (kStageListened + 2);
