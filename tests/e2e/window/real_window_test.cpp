@@ -163,7 +163,8 @@ bool ScaleDown(const RgbPicture& screen, const Shown& shown, Seen& seen) {
     }
   }
   if (shown.FullScreen()) {
-    Rect inside{shown.left, shown.top, shown.left + kDisplayWidth * shown.scale, shown.top + kDisplayHeight * shown.scale};
+    Rect inside{shown.left, shown.top, shown.left + kDisplayWidth * shown.scale,
+                shown.top + kDisplayHeight * shown.scale};
     for (int y = 0; y < screen.height && seen.borderBlack; y += 3) {
       for (int x = 0; x < screen.width; x += 3) {
         if (!inside.Contains(x, y) && screen.At(x, y) != 0) {
@@ -275,9 +276,7 @@ std::string StageDifferences(const Seen& seen, const Reference& reference, int c
   problems += Differences(seen, expected, Rect{0, 0, kDisplayWidth, kStatusHeight}, "the status line",
                           [](int x, int y) { return kTimeDigits.Contains(x, y); });
   bool secondShown = false;
-  auto shows = [&](const RgbPicture& picture) {
-    return Differences(seen, picture, kTimeDigits, "the time").empty();
-  };
+  auto shows = [&](const RgbPicture& picture) { return Differences(seen, picture, kTimeDigits, "the time").empty(); };
   for (const RgbPicture& picture : reference.clock) secondShown = secondShown || shows(picture);
   for (const RgbPicture& picture : reference.afterClicks) secondShown = secondShown || shows(picture);
   if (!secondShown) problems += "the time shows no second of the headless run's stage\n";
@@ -422,7 +421,8 @@ std::vector<double> Envelope(const std::vector<double>& mono, int64_t from, int6
 
 // How well the rhythm of a stretch follows a tune: the best correlation of its loudness,
 // block by block (the blocks marked out apart), with the tune's at any offset.
-double BestRhythmMatch(const std::vector<double>& heard, const std::vector<bool>& out, const std::vector<double>& tune) {
+double BestRhythmMatch(const std::vector<double>& heard, const std::vector<bool>& out,
+                       const std::vector<double>& tune) {
   double best = -1;
   for (size_t offset = 0; offset + heard.size() <= tune.size(); ++offset) {
     double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
@@ -536,7 +536,9 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
       ASSERT_TRUE(ReadShot("pictures/click" + std::to_string(k) + ".png", made.afterClicks[static_cast<size_t>(k)]));
     }
     made.clock.resize(kSeconds);
-    for (int n = 0; n < kSeconds; ++n) ASSERT_TRUE(ReadShot("pictures/clock" + std::to_string(n) + ".png", made.clock[static_cast<size_t>(n)]));
+    for (int n = 0; n < kSeconds; ++n) {
+      ASSERT_TRUE(ReadShot("pictures/clock" + std::to_string(n) + ".png", made.clock[static_cast<size_t>(n)]));
+    }
     // "messagebox: <caption>: <text>", the text's line breaks written as \n.
     size_t at = pictures.errors.find("messagebox: ");
     ASSERT_NE(at, std::string::npos) << "the headless run showed no message box: " << pictures.errors;
@@ -549,7 +551,8 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
     EXPECT_EQ(made.caption, "\u30E1\u30C3\u30BB\u30FC\u30B8");  // メッセージ
 
     // The sounds alone (no music): the title's click, then a click on the stage.
-    RunResult sounds = Headless("sounds", "at 400 click\nat 2000 click\nat 3000 key 27\nat 4000 key 27\n", "music-port");
+    RunResult sounds =
+        Headless("sounds", "at 400 click\nat 2000 click\nat 3000 key 27\nat 4000 key 27\n", "music-port");
     ASSERT_EQ(sounds.status, 255) << sounds.errors;
     std::string samples = CaptureSamples(Path("sounds/capture.wav"), made.sampleRate);
     std::vector<std::vector<double>> heard = SoundsOf(MonoOf(samples), made.sampleRate);
@@ -666,8 +669,8 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
 
   bool WaitForPointer(const std::string& what, const std::function<bool(const ScreenPointer&)>& shows) {
     ScreenPointer pointer;
-    bool passed = WaitFor([&] { return ReadScreenPointer(xvfb_.Display(), pointer) && shows(pointer); },
-                          kPointerTimeoutMs, 50);
+    bool passed =
+        WaitFor([&] { return ReadScreenPointer(xvfb_.Display(), pointer) && shows(pointer); }, kPointerTimeoutMs, 50);
     if (!passed) ADD_FAILURE() << "the pointer does not show " << what << ": it is " << Describe(pointer);
     return passed;
   }
@@ -723,9 +726,19 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
     ASSERT_TRUE(WaitFor([&] { return SoundFrames() >= lastSound; }, kScreenTimeoutMs));
     round.clicks[kStageClicks] = SoundFrames();
     Click();
-    platform::MessageBoxPicture box(std::vector<uint32_t>(kDisplayWidth * kDisplayHeight, 0xFF000000u),
-                                    kDisplayWidth, kDisplayHeight, reference.caption, reference.text,
+    platform::MessageBoxPicture box(std::vector<uint32_t>(kDisplayWidth * kDisplayHeight, 0xFF000000u), kDisplayWidth,
+                                    kDisplayHeight, reference.caption, reference.text,
                                     platform::MessageBoxIcon::Warning);
+    // The picture it is compared with holds the game's three lines of Japanese: the font's
+    // dark pixels right of the icon, between the caption bar and the button.
+    int textPixels = 0;
+    for (int y = box.Frame().top + 24; y < box.OkButton().top - 4; ++y) {
+      for (int x = box.Frame().left + 56; x < box.Frame().right - 8; ++x) {
+        textPixels += (box.Pixels()[static_cast<size_t>(y) * kDisplayWidth + x] & 0xFFFFFF) == 0;
+      }
+    }
+    EXPECT_EQ(box.LineCount(), 3u);
+    EXPECT_GT(textPixels, 300) << "the box has no text: are the IPA fonts installed?";
     ASSERT_TRUE(WaitForScreen(mode + "-box", [&](const Seen& seen) { return BoxDifferences(seen, box); }));
     round.boxShown = SoundFrames();
     // The box has the system's arrow, not a hand.
@@ -805,8 +818,10 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
         if (block >= 0 && block < static_cast<int64_t>(out.size())) out[static_cast<size_t>(block)] = true;
       }
     }
-    double stageTune = BestRhythmMatch(stage, out, Envelope(reference.stageTune, 0, static_cast<int64_t>(reference.stageTune.size())));
-    double titleTune = BestRhythmMatch(stage, out, Envelope(reference.titleTune, 0, static_cast<int64_t>(reference.titleTune.size())));
+    double stageTune =
+        BestRhythmMatch(stage, out, Envelope(reference.stageTune, 0, static_cast<int64_t>(reference.stageTune.size())));
+    double titleTune =
+        BestRhythmMatch(stage, out, Envelope(reference.titleTune, 0, static_cast<int64_t>(reference.titleTune.size())));
     std::printf("%s: %zu blocks of the stage: stage tune %.3f, title tune %.3f\n", mode.c_str(), stage.size(),
                 stageTune, titleTune);
     EXPECT_GE(stage.size(), static_cast<size_t>(kStageListened * rate / kBlock)) << mode << ": too little of the stage";
@@ -826,6 +841,7 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
 // The whole game once in each mode: started in one, switched to the other by Alt+Enter on
 // the title, quit there.
 TEST_P(RealWindow, PlaysAsTheHeadlessDriverDrawsAndSounds) {
+  if (HasFatalFailure()) return;  // the headless runs it is checked against failed
   bool fullScreen = !GetParam().startWindowed;
   StartReal(GetParam().startWindowed);
   if (HasFatalFailure()) return;
