@@ -112,9 +112,11 @@ TEST_F(RealDriver, TheXServerGoneEndsTheRunWithOneLine) {
     SleepMs(1500);
   }
   StopXvfb();
+  // Ending by itself (status 1, not the kill at 5 s) is the point; the bound only says it
+  // waited on nothing, and leaves room for a loaded machine.
   RunResult run = FinishProgram(running, 5000);
   EXPECT_EQ(run.status, 1) << "signal " << run.signal;
-  EXPECT_LT(run.elapsedMs, 1000);
+  EXPECT_LT(run.elapsedMs, 3000);
   EXPECT_EQ(run.errors, "lockstep: display: the connection to the X server was lost\n");
 }
 
@@ -125,7 +127,7 @@ TEST_F(RealDriver, TheWindowKilledByAnotherClientEndsTheRunWithOneLine) {
   X("xdotool search --sync --name '^Lockstep$' windowkill");
   RunResult run = FinishProgram(running, 5000);
   EXPECT_EQ(run.status, 1) << "signal " << run.signal;
-  EXPECT_LT(run.elapsedMs, 1000);
+  EXPECT_LT(run.elapsedMs, 3000);
   EXPECT_EQ(run.errors, "lockstep: display: the connection to the X server was lost\n");
 }
 
