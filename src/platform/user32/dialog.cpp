@@ -71,8 +71,12 @@ class OpenDialog final : public ModalDialog {
   // Makes the dialog's windows from the template; false (with the error for
   // GetLastError) for a control of a class that does not exist here.
   bool Build(const DialogTemplate& dialog, HINSTANCE instance, DWORD& error) {
-    if (!dialog.windowClass.Empty()) {
-      error = ERROR_CANNOT_FIND_WND_CLASS;  // only the system's dialog class is known
+    // Every class is known before any window is made: a dialog refused leaves nothing.
+    ControlClass known;
+    bool classesKnown = dialog.windowClass.Empty();  // only the system's dialog class exists
+    for (const DialogItem& item : dialog.items) classesKnown = classesKnown && PredefinedClass(item.windowClass, known);
+    if (!classesKnown) {
+      error = ERROR_CANNOT_FIND_WND_CLASS;
       return false;
     }
     units_ = UnitsFor(dialog);
@@ -94,11 +98,8 @@ class OpenDialog final : public ModalDialog {
     openDialogs.push_back(this);
 
     for (const DialogItem& item : dialog.items) {
-      ControlClass kind;
-      if (!PredefinedClass(item.windowClass, kind)) {
-        error = ERROR_CANNOT_FIND_WND_CLASS;
-        return false;
-      }
+      ControlClass kind = ControlClass::Static;
+      PredefinedClass(item.windowClass, kind);
       Control control;
       control.id = static_cast<int>(item.id & 0xFFFF);
       control.kind = kind;
