@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/core/driver.h"
 #include "platform/core/resources.h"
 #include "platform/core/runtime.h"
+#include "platform/user32/dialog_units.h"
 #include "support/dialog_templates.h"
 #include "support/headless_platform.h"
 
@@ -303,6 +305,86 @@ TEST_F(Dialogs, ASortedListKeepsItsLinesInOrder) {
   EXPECT_EQ(at, (std::vector<LRESULT>{0, 0, 1}));
   EXPECT_EQ(order, "Apple,fig,pear,");
 }
+
+// A shot taken while the dialog waits for its answer shows it over the page (black here:
+// no display exists yet, as when the display dialog opens at start-up).
+TEST_F(Dialogs, AShotWhileItIsOpenShowsTheDialog) {
+  EXPECT_EQ(RunScripted("at 100 shot open.png\nat 200 answer line 1\n"), 11);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, PathIn("open.png").c_str())) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 640u);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  };
+  int face = 0, white = 0, caption = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      uint32_t colour = at(x, y);
+      face += colour == 0xC0C0C0;
+      white += colour == 0xFFFFFF;
+      caption += colour == 0x000080;
+    }
+  }
+  EXPECT_GT(face, 5000) << "the dialog's face";
+  EXPECT_GT(white, 5000) << "the list's well";
+  EXPECT_GT(caption, 20) << "the caption bar";
+  EXPECT_EQ(at(0, 0), 0u) << "the page around it";
+  EXPECT_EQ(at(639, 479), 0u);
+}
+
+// ---- Dialog units ----
+
+struct UnitsCase {
+  const char* name;
+  bool setFont;
+  uint16_t points;
+  uint32_t faults;
+  int fontPixels;  // the em height the dialog is drawn with
+  int baseX, baseY;  // 0: from the font, checked loosely
+};
+
+class DialogUnitsFromTheFont : public testing::HeadlessPlatform, public ::testing::WithParamInterface<UnitsCase> {};
+
+TEST_P(DialogUnitsFromTheFont, GiveThePixelsOfTheTemplate) {
+  const UnitsCase& c = GetParam();
+  Restart(testing::WithFaults(c.faults));
+  platform::user32::DialogTemplate dialog;
+  dialog.hasFont = c.setFont;
+  dialog.pointSize = c.points;
+  dialog.typeface = u"MS UI Gothic";
+  platform::user32::DialogUnits units = platform::user32::UnitsFor(dialog);
+  EXPECT_EQ(units.fontPixels, c.fontPixels);
+  if (c.baseX) {
+    EXPECT_EQ(units.baseX, c.baseX);
+    EXPECT_EQ(units.baseY, c.baseY);
+  } else {
+    // The layer's gothic face: narrower than the em, its cell a little taller.
+    EXPECT_GE(units.baseX, c.fontPixels / 3);
+    EXPECT_LE(units.baseX, c.fontPixels * 2 / 3);
+    EXPECT_GE(units.baseY, c.fontPixels);
+    EXPECT_LE(units.baseY, c.fontPixels * 3 / 2);
+  }
+  EXPECT_EQ(units.lineHeight, units.baseY);
+  // 4 horizontal and 8 vertical units are one base unit.
+  EXPECT_EQ(units.PixelsX(40), units.baseX * 10);
+  EXPECT_EQ(units.PixelsY(80), units.baseY * 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogUnitsFromTheFont,
+    ::testing::Values(UnitsCase{"NinePoints", true, 9, 0, 12, 0, 0},
+                      UnitsCase{"TwelvePoints", true, 12, 0, 16, 0, 0},
+                      UnitsCase{"MessageFont", true, 0x7FFF, 0, 12, 0, 0},
+                      // A size no dialog needs is taken as 108 points.
+                      UnitsCase{"HugeSize", true, 0xFFFF, 0, 144, 0, 0},
+                      UnitsCase{"NoFontLine", false, 0, 0, 16, 8, 16},
+                      UnitsCase{"NoFontsAtAll", true, 9, static_cast<uint32_t>(platform::Fault::Fonts), 12, 6, 12}),
+    [](const ::testing::TestParamInfo<UnitsCase>& tested) { return std::string(tested.param.name); });
 
 // ---- Refused templates ----
 

@@ -52,6 +52,7 @@ class Canvas {
     top = std::max(top, 0);
     right = std::min(right, width_);
     bottom = std::min(bottom, height_);
+    if (left >= right || top >= bottom) return;  // off the picture, or a rectangle turned inside out
     for (int y = top; y < bottom; ++y) {
       std::fill(&pixels_[static_cast<size_t>(y) * width_ + left], &pixels_[static_cast<size_t>(y) * width_] + right,
                 colour);

@@ -11,6 +11,8 @@
 namespace lockstep::platform::user32 {
 namespace {
 
+constexpr int kLargestPoints = 108;
+
 // The dialog faces of Windows, none of them installed here, are the layer's own dialog
 // face (the one its message boxes are drawn in).
 bool IsWindowsDialogFace(const std::string& name) {
@@ -25,8 +27,10 @@ bool IsWindowsDialogFace(const std::string& name) {
 DialogUnits UnitsFor(const DialogTemplate& dialog) {
   DialogUnits units;
   if (!dialog.hasFont) return units;
-  // 0x7FFF asks for the system's message font: 9 points.
-  int points = dialog.pointSize == 0x7FFF ? 9 : dialog.pointSize;
+  // 0x7FFF asks for the system's message font: 9 points. A template may claim any size
+  // (65535 points would take minutes to measure); letters 144 pixels high already fill a
+  // third of the display, so larger sizes are taken as 108 points.
+  int points = dialog.pointSize == 0x7FFF ? 9 : std::min<int>(dialog.pointSize, kLargestPoints);
   int em = std::max(1, (points * 96 + 36) / 72);
   units.fontPixels = em;
   units.baseX = std::max(1, (em + 1) / 2);

@@ -26,7 +26,8 @@ struct DialogUnits {
 
 // The base units of the template's font at 96 dots per inch: the average width of the
 // letters A-Z and a-z, rounded as Windows rounds it, and the font's cell height. When no
-// font can be had, they follow from the size alone (half the em wide, the em high).
+// font can be had, they follow from the size alone (half the em wide, the em high). Sizes
+// above 108 points are taken as 108.
 DialogUnits UnitsFor(const DialogTemplate& dialog);
 
 }  // namespace lockstep::platform::user32
