@@ -103,8 +103,10 @@ class HeadlessDriver final : public Driver {
   void RunDialog(ModalDialog& dialog) override {
     std::fprintf(stderr, "dialog: %s\n", OneLine(dialog.Name()).c_str());
     std::fflush(stderr);
-    SetPageOverlay([&dialog](std::vector<uint32_t>& argb, int width, int height) {
-      DialogPicture(dialog.View(), width, height).DrawOver(argb);
+    // A dialog opened from a dialog's procedure shows over the one that opened it.
+    dialogs_.push_back(&dialog);
+    SetPageOverlay([this](std::vector<uint32_t>& argb, int width, int height) {
+      for (ModalDialog* shown : dialogs_) DialogPicture(shown->View(), width, height).DrawOver(argb);
     });
     while (!dialog.Ended()) {
       ScriptCommand answer;
@@ -124,7 +126,8 @@ class HeadlessDriver final : public Driver {
         case ScriptCommand::Answer::Cancel: dialog.AnswerCancel(); break;
       }
     }
-    SetPageOverlay(nullptr);
+    dialogs_.pop_back();
+    if (dialogs_.empty()) SetPageOverlay(nullptr);
   }
 
  private:
@@ -171,6 +174,7 @@ class HeadlessDriver final : public Driver {
 
   uint64_t nowUs_ = 0;
   uint64_t refreshes_ = 0;
+  std::vector<ModalDialog*> dialogs_;  // the open ones, innermost last
   bool closeSent_ = false;
   int idleWaits_ = 0;
   AudioSpec spec_;
