@@ -559,6 +559,44 @@ TEST_F(SdlDialog, IsDrawnOverThePageAndADoubleClickOnALineChoosesIt) {
   EXPECT_GT(CountIn(shown, client, 0xFFC0C0C0), 3000) << "the dialog's face";
 }
 
+// The procedure's message box (OK with nothing selected) shows over the dialog, and the
+// dialog goes on after it.
+TEST_F(SdlDialog, AMessageBoxFromTheProcedureShowsOverTheDialog) {
+  static platform::BoxRect dialogFrame;
+  static uint32_t besideTheBox = 0;
+  static int boxFrames = 0, dialogFrames = 0;
+  boxFrames = dialogFrames = 0;
+  platform::WatchSdlDialogs([](platform::ModalDialog&, const platform::DialogPicture& picture) {
+    dialogFrame = picture.Window().frame;
+    ++dialogFrames;
+    if (dialogFrames == 2) Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);  // OK, no line
+    if (dialogFrames == 4) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    if (dialogFrames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  });
+  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture& box) {
+    if (++boxFrames == 2) {
+      // The dialog's face, left of the box, inside the dialog's frame.
+      int x = dialogFrame.left + 4, y = (box.Frame().top + box.Frame().bottom) / 2;
+      if (x < box.Frame().left) besideTheBox = box.Pixels()[static_cast<size_t>(y) * 640 + x];
+      Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+    }
+  });
+  struct BoxOnOk {
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+      if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        MessageBoxA(dialog, "Choose a line", "Error", MB_ICONINFORMATION);
+        return TRUE;
+      }
+      return ChooserProc(dialog, message, wParam, lParam);
+    }
+  };
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, ChooserTemplate(), window_, BoxOnOk::Proc, 0), 0);
+  EXPECT_GE(boxFrames, 2);
+  EXPECT_GE(dialogFrames, 4) << "the dialog went on after the box";
+  EXPECT_LE(dialogFrames, 300);
+  EXPECT_EQ(besideTheBox, 0xFFC0C0C0u);
+}
+
 struct DialogInputCase {
   const char* name;
   std::vector<SDL_Keycode> keys;
