@@ -132,6 +132,7 @@ class OpenDialog final : public ModalDialog {
     focus_ = NextFocus(-1, true);
     HWND first = focus_ >= 0 ? controls_[static_cast<size_t>(focus_)].handle : nullptr;
     Call(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+    Settle();  // what the procedure posted to itself there comes first
     if (!ended_) CurrentDriver().RunDialog(*this);
     return result_;
   }
