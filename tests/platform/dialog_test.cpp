@@ -242,11 +242,16 @@ TEST_F(Dialogs, TheControlsAreWindowsThatLiveWhileTheDialogDoes) {
   static HWND list = nullptr, dialogWindow = nullptr;
   static char text[32];
   static LRESULT count = 0, length = 0, got = 0, badSelect = 0, selection = 5;
+  static char dialogClass[16], listClass[16];
+  static HWND found = nullptr;
   struct Reader {
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == WM_INITDIALOG) {
         dialogWindow = window;
         list = GetDlgItem(window, kList);
+        GetClassNameA(window, dialogClass, sizeof dialogClass);
+        GetClassNameA(list, listClass, sizeof listClass);
+        found = FindWindowA("#32770", "Choose");
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Primary Display Driver"));
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
         count = SendMessageA(list, LB_GETCOUNT, 0, 0);
@@ -264,6 +269,9 @@ TEST_F(Dialogs, TheControlsAreWindowsThatLiveWhileTheDialogDoes) {
   DialogBoxIndirectParamA(nullptr, dialog, nullptr, Reader::Proc, 0);
   ::testing::internal::GetCapturedStderr();
   EXPECT_NE(list, nullptr);
+  EXPECT_STREQ(dialogClass, "#32770");  // the system's dialog class
+  EXPECT_STREQ(listClass, "ListBox");
+  EXPECT_EQ(found, dialogWindow);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(length, 22);
   EXPECT_EQ(got, 22);

@@ -83,14 +83,15 @@ class OpenDialog final : public ModalDialog {
     auto window = std::make_unique<Window>();
     window->procedure = &OpenDialog::DialogWindowProc;
     window->className = "#32770";  // the system's dialog class
-    window->title = Utf16ToUtf8(dialog.title.text);
+    caption_ = Utf16ToUtf8(dialog.title.text);
+    // Window titles are kept as the program's own texts are, in code page 932.
+    ConvertText("CP932", "UTF-8", caption_.data(), caption_.size(), 1, "?", false, window->title);
     window->instance = instance;
     window->style = dialog.style;
     window->exStyle = dialog.exStyle;
     window->width = units_.PixelsX(dialog.cx);
     window->height = units_.PixelsY(dialog.cy);
     window->dialog = true;
-    caption_ = window->title;
     closeButton_ = (dialog.style & WS_SYSMENU) != 0;
     clientWidth_ = window->width;
     clientHeight_ = window->height;
