@@ -345,6 +345,23 @@ TEST_F(Dialogs, AShotWhileItIsOpenShowsTheDialog) {
   EXPECT_EQ(at(639, 479), 0u);
 }
 
+// The game's own display dialog, from the resource library the build makes beside the
+// program.
+TEST_F(Dialogs, TheGamesDisplayDialogRunsFromItsLibrary) {
+  Restart(testing::WithScript("at 100 shot device.png\nat 200 answer line 1\n"));
+  HMODULE library = LoadLibraryA("Wemdor_DLL.dll");
+  ASSERT_NE(library, nullptr);
+  HRSRC found = FindResourceA(library, "DEVICE_DIALOG1", RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = LoadResource(library, found);
+  ::testing::internal::CaptureStderr();
+  INT_PTR result = Run(static_cast<LPCDLGTEMPLATEA>(LockResource(loaded)));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, 11);
+  EXPECT_EQ(err, "dialog: DEVICE_DIALOG1\n");
+  EXPECT_FALSE(ReadFile("device.png").empty());
+}
+
 // ---- Dialog units ----
 
 struct UnitsCase {
