@@ -9,7 +9,8 @@ constexpr char CHOOSE_DISPLAY[] = "--choose-display";
 
 // At most 24 lines of at most 80 columns: one terminal screen.
 constexpr char HELP_TEXT[] =
-    "Usage: lockstep [--help | --version]\n"
+    "Usage: lockstep [--help | --version | --choose-display]\n"
+    "  --choose-display: first pick the display (monitor) to play on from a list\n"
     "Up to 30 walkers cross the grid; every left click turns all of them the same\n"
     "way. Take the last item before the 50 seconds run out. Five stages, then the\n"
     "ending.\n"

@@ -3,6 +3,9 @@
 // in every case.
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "game/screens.h"
@@ -12,16 +15,18 @@
 namespace {
 
 constexpr uint32_t PROGRAM_ICON = 107;
+constexpr char CHOOSE_DISPLAY[] = "--choose-display";
 
 }  // namespace
 
 // The command line carries --choose-display when the player asked for the display
-// device dialog; the program does not offer that dialog yet.
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+// device dialog: the game then starts on the display driver chosen there.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  const int32_t withDeviceDialog = commandLine != nullptr && std::strstr(commandLine, CHOOSE_DISPLAY) != nullptr;
   programInstance = instance;
   gameApp.iconId = PROGRAM_ICON;
   gameApp.SetHandler(STATE_INIT, StartupHandler);
-  gameApp.Run(instance, 640, 480, 8, 0, 0);
+  gameApp.Run(instance, 640, 480, 8, withDeviceDialog, 0);
   soundBank.StopPrimary();
   musicPlayer.StopAll();
   for (HCURSOR& cursor : directionCursors) {

@@ -419,12 +419,5 @@ TEST_F(GameRun, AnUnknownArgumentIsRefusedBeforeAnythingStarts) {
   }
 }
 
-TEST_F(GameRun, TheDisplayChoiceIsTakenAndTheGameRuns) {
-  WriteData(DefaultGameData());
-  RunResult run = Play("at 300 shot title.png\nat 400 key 27\n", "", {"--choose-display"});
-  EXPECT_EQ(run.status, 255) << run.errors;
-  EXPECT_EQ(Shot("title.png").At(10, 10), kTitleColour);
-}
-
 }  // namespace
 }  // namespace lockstep::testing

@@ -147,5 +147,22 @@ TEST_F(RealDriver, AltEnterWithoutAWindowManagerGoesBackToTheWholeScreen) {
   EXPECT_EQ(run.status, 255) << run.errors;
 }
 
+// The display device dialog on the real driver: shown in a window of its own before the
+// game's, answered by the script; the display's own driver then gets the game's window,
+// full screen on that display (the first and only one here).
+TEST_F(RealDriver, TheChosenDisplaysDriverGetsTheGamesWindow) {
+  if (!Installed("xdotool") || !StartXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  std::ofstream(folder_ + "/script.txt") << "at 300 answer line 1\nat 2500 shot title.png\nat 2600 key 27\n";
+  std::map<std::string, std::string> settings = OnXvfb();
+  settings["LOCKSTEP_SCRIPT"] = "script.txt";
+  RunningProgram running = StartProgram("lockstep", folder_, settings, {"--choose-display"});
+  ASSERT_GT(running.pid, 0);
+  EXPECT_TRUE(WaitFor([&] { return Exists(folder_ + "/title.png"); })) << "the game did not start";
+  EXPECT_EQ(Geometry(), "1024x768") << "the whole of the display";
+  RunResult run = FinishProgram(running, 10000);
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_FALSE(Exists(folder_ + "/Error.txt"));
+}
+
 }  // namespace
 }  // namespace lockstep::testing

@@ -75,8 +75,8 @@ TEST(CommandLineHelp, FitsOneScreenAndNamesEverySetting) {
                               "LOCKSTEP_FAULTS", "LOCKSTEP_WINDOWED", "LOCKSTEP_CLOCK_START"}) {
     EXPECT_NE(help.find(setting), std::string::npos) << setting;
   }
-  // The display dialog does nothing yet, so the help does not offer it.
-  EXPECT_EQ(help.find("--choose-display"), std::string::npos);
+  // The display device dialog is offered.
+  EXPECT_NE(help.find("--choose-display"), std::string::npos);
 }
 
 }  // namespace

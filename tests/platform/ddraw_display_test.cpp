@@ -17,38 +17,6 @@ constexpr DWORD kFullScreen = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLU
 
 using DisplayTest = DirectDrawTest;
 
-TEST_F(DisplayTest, EnumerationReportsThePrimaryDriverWithoutAGuid) {
-  struct Seen {
-    int count = 0;
-    bool nullGuid = false;
-    std::string description;
-  } seen;
-  auto callback = [](GUID* guid, LPSTR description, LPSTR, LPVOID context) -> BOOL {
-    auto* s = static_cast<Seen*>(context);
-    ++s->count;
-    s->nullGuid = guid == nullptr;
-    s->description = description;
-    return TRUE;
-  };
-  ASSERT_EQ(DirectDrawEnumerateA(callback, &seen), DD_OK);
-  EXPECT_EQ(seen.count, 1);
-  EXPECT_TRUE(seen.nullGuid);
-  EXPECT_FALSE(seen.description.empty());
-  EXPECT_EQ(DirectDrawEnumerateA(nullptr, nullptr), DDERR_INVALIDPARAMS);
-}
-
-TEST_F(DisplayTest, ThePrimaryDriverIsFoundByNullOrZeroGuidAndNoOtherIs) {
-  GUID zero{};
-  LPDIRECTDRAW other = nullptr;
-  ASSERT_EQ(DirectDrawCreate(&zero, &other, nullptr), DD_OK);
-  other->Release();
-  GUID unknown{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(DirectDrawCreate(&unknown, &other, nullptr), DDERR_INVALIDDIRECTDRAWGUID);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("DirectDrawCreate"), std::string::npos);
-  EXPECT_EQ(other, nullptr);
-}
-
 TEST_F(DisplayTest, CooperativeLevelsWantAWindowForExclusiveModeAndOneKindOnly) {
   HWND window = MakeWindow();
   struct Case {

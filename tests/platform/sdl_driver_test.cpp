@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/core/runtime.h"
+#include "platform/ddraw/display_drivers.h"
 #include "platform/drivers/sdl/sdl_driver.h"
 #include "platform/drivers/sdl/sdl_keys.h"
 #include "platform/core/resources.h"
@@ -459,6 +461,59 @@ TEST_F(SdlMessageBox, LongTextIsWrappedToFitTheDisplay) {
   EXPECT_LE(frame.right, 640);
 }
 
+
+// ---- Displays ----
+
+struct DisplayDrivers {
+  std::vector<GUID> guids;
+  std::vector<std::string> descriptions;
+};
+
+BOOL CALLBACK RecordDisplayDriver(GUID* guid, LPSTR description, LPSTR, LPVOID context) {
+  auto* drivers = static_cast<DisplayDrivers*>(context);
+  if (guid != nullptr) {  // the primary driver has none
+    drivers->guids.push_back(*guid);
+    drivers->descriptions.push_back(description);
+  }
+  return TRUE;
+}
+
+SDL_Window* GameWindow() {
+  for (Uint32 id = 1; id < 16; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  }
+  return nullptr;
+}
+
+// SDL's off-screen video has one display: its driver opens and puts the window there, and
+// a driver for a display beyond those SDL sees is refused.
+TEST_F(SdlDriver, EachDisplaySdlSeesHasADriverThatTakesIt) {
+  UntrackedAllocations untracked;
+  DisplayDrivers drivers;
+  ASSERT_EQ(DirectDrawEnumerateA(RecordDisplayDriver, &drivers), DD_OK);
+  const int displays = SDL_GetNumVideoDisplays();
+  ASSERT_GE(displays, 1);
+  ASSERT_EQ(drivers.guids.size(), static_cast<size_t>(displays));
+  for (int i = 0; i < displays; ++i) {
+    const char* name = SDL_GetDisplayName(i);
+    if (name != nullptr && *name != '\0') {
+      EXPECT_EQ(drivers.descriptions[static_cast<size_t>(i)], name);
+    } else {
+      EXPECT_FALSE(drivers.descriptions[static_cast<size_t>(i)].empty());
+    }
+    LPDIRECTDRAW chosen = nullptr;
+    ASSERT_EQ(DirectDrawCreate(&drivers.guids[static_cast<size_t>(i)], &chosen, nullptr), DD_OK) << i;
+    chosen->Release();
+    ASSERT_NE(GameWindow(), nullptr);
+    EXPECT_EQ(SDL_GetWindowDisplayIndex(GameWindow()), i);
+  }
+  GUID beyond = platform::ddraw::DisplayDriverGuid(displays);
+  LPDIRECTDRAW none = nullptr;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DirectDrawCreate(&beyond, &none, nullptr), DDERR_INVALIDDIRECTDRAWGUID);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(none, nullptr);
+}
 
 // ---- Dialogs ----
 

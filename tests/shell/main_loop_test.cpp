@@ -165,6 +165,7 @@ TEST_F(MainLoopTest, FailedSetUpIsLoggedAndLeavesNothingBehind) {
       {"device dialog asked for but absent", 0, 1, nullptr, {shell_test::kAppFailed}},
       {"device dialog cancelled", 0, 1, DialogCancelled, {shell_test::kAppFailed}},
   };
+  const DeviceDialog shown = deviceDialog;
   for (const FailureCase& c : cases) {
     Restart(lockstep::testing::WithFaults(c.faults));
     std::remove(PathIn("Error.txt").c_str());
@@ -173,7 +174,7 @@ TEST_F(MainLoopTest, FailedSetUpIsLoggedAndLeavesNothingBehind) {
     GameApp failing;
     failing.SetHandler(STATE_INIT, [] { ADD_FAILURE() << "the loop must not start"; });
     EXPECT_EQ(failing.Run(nullptr, 640, 480, 8, c.withDeviceDialog, 0), 0) << c.name;
-    deviceDialog = nullptr;
+    deviceDialog = shown;
     EXPECT_EQ(LoggedMessages(), c.logged) << c.name;
     EXPECT_EQ(failing.hwnd, nullptr) << c.name;
     EXPECT_EQ(FindWindowA(nullptr, nullptr), nullptr) << c.name << ": a window was left";

@@ -58,6 +58,16 @@ class Driver {
   // The window's icon (the window class's); the picture lives as long as the program.
   virtual void SetWindowIcon(const PointerImage* image) = 0;
 
+  // The displays (monitors) the driver can show the window on, numbered from 0, the
+  // first being the one the window takes unless told otherwise; 0 when it can show
+  // nothing. DirectDraw reports one display driver for each of them.
+  virtual int DisplayCount() = 0;
+  // The display's name as the player knows it (UTF-8); "" for a number out of range.
+  virtual std::string DisplayName(int index) = 0;
+  // The window goes on that display: at once when it is open, else when it opens. False
+  // with the reason for a display the driver does not have.
+  virtual bool UseDisplay(int index, std::string& why) = 0;
+
   // Audio output. The renderer runs on the driver's audio thread (sdl) or in step with the
   // virtual clock (headless), between LockAudio and UnlockAudio never. The interfaces open
   // it through core/audio_output.h, which keeps the audio capture above the seam.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/core/input.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr uint64_t kPollStepUs = 1000;         // what one message poll costs
 constexpr uint64_t kRefreshHz = 60;
 constexpr uint64_t kCloseAfterScriptMs = 60000;  // closes a run the script left open
+// One display, so that a choice of display driver has something to name: the list of
+// DirectDraw drivers shows the primary driver and this display's own.
+constexpr const char* kDisplayName = "Headless Display";
 
 // A message box or dialog line as the harness describes it: one line, breaks as "\n".
 std::string OneLine(const std::string& text) {
@@ -72,6 +76,20 @@ class HeadlessDriver final : public Driver {
   void ShowPointer(bool) override {}
   void SetPointerImage(const PointerImage*) override {}
   void SetWindowIcon(const PointerImage*) override {}
+
+  int DisplayCount() override { return 1; }
+  std::string DisplayName(int index) override { return index == 0 ? kDisplayName : ""; }
+  // Told on standard error, as the boxes are, so that a run shows which display a chosen
+  // driver took.
+  bool UseDisplay(int index, std::string& why) override {
+    if (index != 0) {
+      why = "no display " + std::to_string(index) + " (the headless driver has one)";
+      return false;
+    }
+    std::fprintf(stderr, "display: %s\n", kDisplayName);
+    std::fflush(stderr);
+    return true;
+  }
 
   bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string&) override {
     CloseAudio();

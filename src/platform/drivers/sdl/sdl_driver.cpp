@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/input.h"
@@ -107,28 +108,24 @@ class SdlDriver final : public Driver {
   }
 
   bool OpenWindow(int width, int height, std::string& why) override {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      why = std::string("no video device: ") + SDL_GetError();
-      return false;
-    }
-    EndOnLostDisplayConnection();
-    if (!RealDisplay()) {
-      why = std::string("no display to show the game on (SDL found only '") + SDL_GetCurrentVideoDriver() +
-            "'; is DISPLAY or WAYLAND_DISPLAY set?)";
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return false;
-    }
+    if (!StartVideo(why)) return false;
     displayWidth_ = width > 0 ? width : 640;
     displayHeight_ = height > 0 ? height : 480;
     windowed_ = CurrentSettings().windowed;
+    // A display chosen while there were more than there are now: the first one.
+    if (display_ >= SDL_GetNumVideoDisplays()) display_ = 0;
     int scale = WindowScale();
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
+    int y = x;
     int windowWidth = displayWidth_ * scale, windowHeight = displayHeight_ * scale;
     SDL_DisplayMode desktop;
-    if (!windowed_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    SDL_Rect bounds;
+    if (!windowed_ && SDL_GetDesktopDisplayMode(display_, &desktop) == 0 &&
+        SDL_GetDisplayBounds(display_, &bounds) == 0) {
       // Made at the desktop's size from the start, so that the whole screen is the game's
       // even where no window manager takes a window full screen.
-      x = y = 0;
+      x = bounds.x;
+      y = bounds.y;
       windowWidth = desktop.w;
       windowHeight = desktop.h;
     }
@@ -228,6 +225,32 @@ class SdlDriver final : public Driver {
     SDL_FreeSurface(surface);
   }
 
+  int DisplayCount() override {
+    std::string why;
+    if (!StartVideo(why)) return 0;
+    return std::max(SDL_GetNumVideoDisplays(), 0);
+  }
+
+  std::string DisplayName(int index) override {
+    if (index < 0 || index >= DisplayCount()) return "";
+    const char* name = SDL_GetDisplayName(index);
+    if (name && *name) return name;
+    return "Display " + std::to_string(index + 1);
+  }
+
+  bool UseDisplay(int index, std::string& why) override {
+    int count = DisplayCount();
+    if (index < 0 || index >= count) {
+      why = "no display " + std::to_string(index) + " (SDL sees " + std::to_string(count) + ")";
+      return false;
+    }
+    display_ = index;
+    // A window already there stays as it is: going out of full screen and back would
+    // only make the screen flicker.
+    if (window_ && SDL_GetWindowDisplayIndex(window_) != display_) MoveToDisplay();
+    return true;
+  }
+
   bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why) override {
     CloseAudio();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -292,6 +315,52 @@ class SdlDriver final : public Driver {
     return wanted && name == wanted;
   }
 
+  // The video subsystem, started by the first window or by the first question about the
+  // displays (the list of display drivers is asked for before any window exists).
+  static bool StartVideo(std::string& why) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = std::string("no video device: ") + SDL_GetError();
+      return false;
+    }
+    EndOnLostDisplayConnection();
+    if (!RealDisplay()) {
+      why = std::string("no display to show the game on (SDL found only '") + SDL_GetCurrentVideoDriver() +
+            "'; is DISPLAY or WAYLAND_DISPLAY set?)";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    return true;
+  }
+
+  // The display the window is on now (the player may have dragged a window elsewhere),
+  // else the one it is to take.
+  int CurrentDisplay() const {
+    if (window_) {
+      int index = SDL_GetWindowDisplayIndex(window_);
+      if (index >= 0) return index;
+    }
+    return display_;
+  }
+
+  // Full screen: the window leaves full screen, takes the chosen display's place and size
+  // and fills it again. A window: centred on the chosen display.
+  void MoveToDisplay() {
+    SDL_Rect bounds;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
+    if (windowed_) {
+      int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
+      SDL_SetWindowPosition(window_, centred, centred);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, desktop.w, desktop.h);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    ApplyPointer();
+    Present();
+  }
+
   void RunScript() {
     uint64_t nowMs = Microseconds() / 1000;
     while (Script().RunNext(nowMs)) {
@@ -300,7 +369,7 @@ class SdlDriver final : public Driver {
 
   int WindowScale() const {
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    if (SDL_GetDesktopDisplayMode(CurrentDisplay(), &mode) != 0) return 1;
     int scale = std::min(mode.w * 4 / 5 / displayWidth_, mode.h * 4 / 5 / displayHeight_);
     return std::max(scale, 1);
   }
@@ -428,12 +497,16 @@ class SdlDriver final : public Driver {
   void ToggleFullScreen() {
     if (!window_) return;
     windowed_ = !windowed_;
+    int display = CurrentDisplay();
     SDL_DisplayMode desktop;
-    if (!windowed_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    SDL_Rect bounds;
+    if (!windowed_ && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
       // Back at the desktop's size first: where no window manager takes the window full
-      // screen, it would otherwise keep its windowed size at the desktop's scale.
+      // screen, it would otherwise keep its windowed size at the desktop's scale. The
+      // display is the one the window is on.
       SDL_SetWindowResizable(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, 0, 0);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
       SDL_SetWindowSize(window_, desktop.w, desktop.h);
     }
     SDL_SetWindowFullscreen(window_, windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -752,6 +825,7 @@ class SdlDriver final : public Driver {
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   bool windowed_ = false;
+  int display_ = 0;  // the display the window takes (UseDisplay)
   int pointerX_ = -1;
   int pointerY_ = -1;
   bool pointerVisible_ = true;
