@@ -399,6 +399,10 @@ TEST_F(DebianPackage, IsNamedVersionedAndFiledUnderGames) {
   const std::string description = Field("Description");
   EXPECT_NE(description.find("walkers"), std::string::npos) << description;
   EXPECT_NE(description.find('\n'), std::string::npos) << "a synopsis and a long description\n" << description;
+  // Package tools show the description as it stands: no line wider than a terminal.
+  std::istringstream lines(description);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // Depends names, for every shared library the program links, a package that holds it,
