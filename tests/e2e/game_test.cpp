@@ -14,6 +14,7 @@
 #include "support/game_data.h"
 #include "support/headless_platform.h"
 #include "support/run_program.h"
+#include "support/solved_game.h"
 
 namespace lockstep::testing {
 namespace {
@@ -218,54 +219,14 @@ TEST_F(GameRun, TheShippedFirstStageIsClearedWithTheSolversClicks) {
 }
 
 // The whole game on the shipped data, title to ending, from lockstep-solve's clicks for
-// each stage. A click on the title at 400 ms starts stage 1 at about 833 ms (the pass of
-// frame 1 at 850); a click on a stage-clear screen, whose banner is whole by then, starts
-// the next stage about 1450 ms later (its wipe and pause). Each scripted click lies in the
-// middle of at least nine frames that give the same stage, so a frame either way of these
-// starts changes nothing.
+// each stage.
 TEST_F(GameRun, TheWholeShippedGameIsPlayedToTheEndingWithTheSolversClicks) {
-  const std::string bin = LOCKSTEP_BIN_DIR;
-  fs::copy_file(bin + "/Data.dat", Path("Data.dat"));
-  const std::string unpack = bin + "/lockstep-pack extract " + Path("Data.dat") + " " + Path("stages") + " >/dev/null";
-  ASSERT_EQ(std::system(unpack.c_str()), 0);
-  std::ostringstream script;
-  script << "at 400 click\n";
-  long start = 833;
-  long leave = 0;
-  for (int stage = 1; stage <= 5; ++stage) {
-    const std::string clicksFile = Path("clicks" + std::to_string(stage) + ".txt");
-    const std::string solve = bin + "/lockstep-solve " + Path("stages") + " " + std::to_string(stage) +
-                              " --start " + std::to_string(start) + " --script " + clicksFile + " >" + Path("solve.txt");
-    ASSERT_EQ(std::system(solve.c_str()), 0) << "stage " << stage << ": " << ReadBytes(Path("solve.txt"));
-    const std::string clicks = ReadBytes(clicksFile);
-    const size_t at = clicks.find("cleared at frame ");
-    ASSERT_NE(at, std::string::npos) << clicks;
-    const long clearTime = start + std::strtol(clicks.c_str() + at + 17, nullptr, 10) * 1000 / 60;
-    leave = clearTime + 4500;
-    script << clicks << "at " << leave - 300 << " shot clear" << stage << ".png\nat " << leave << " click\n";
-    start = leave + 1450;
-  }
-  script << "at " << leave + 6000 << " shot ending.png\nat " << leave + 6100 << " close\n";
-  RunResult run = Play(script.str());
+  fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/Data.dat", Path("Data.dat"));
+  std::string script, error;
+  ASSERT_TRUE(WholeGameScript(Path("Data.dat"), folder_, script, error)) << error;
+  RunResult run = Play(script);
   EXPECT_EQ(run.status, 255) << run.errors;
-  for (int stage = 1; stage <= 5; ++stage) {
-    RgbPicture clear = Shot("clear" + std::to_string(stage) + ".png");
-    // The bonus line in white under the banner: the stage was cleared.
-    EXPECT_GT(CountColour(clear, kSheetWhite, 180, 330, 640, 362), 200) << "stage " << stage << "\n" << script.str();
-  }
-  // The ending: neither the last stage's clear screen nor a black page.
-  RgbPicture ending = Shot("ending.png");
-  RgbPicture last = Shot("clear5.png");
-  int changed = 0;
-  int lit = 0;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      changed += ending.At(x, y) != last.At(x, y);
-      lit += ending.At(x, y) != 0;
-    }
-  }
-  EXPECT_GT(changed, 20000);
-  EXPECT_GT(lit, 1000);
+  ExpectWholeGamePlayed(folder_, script);
 }
 
 TEST_F(GameRun, ARightClickRestartsTheStage) {
