@@ -295,6 +295,22 @@ TEST_F(InstalledGame, TheWholeGameIsPlayedThroughTheLauncherFromAnotherFolder) {
   EXPECT_FALSE(fs::exists(elsewhere_ + "/Data.dat"));
 }
 
+// The installed program finds its device dialog in the library beside it: the dialog
+// opens, its second line (the display's own driver) is taken, and the game starts there.
+TEST_F(InstalledGame, ChoosingTheDisplayFindsTheDialogBesideTheInstalledProgram) {
+  std::ofstream(elsewhere_ + "/script.txt") << "at 0 answer line 1\nat 3000 key 27\n";
+  RunResult run = RunProgram(Launcher(), elsewhere_,
+                             {{"LOCKSTEP_DRIVER", "headless"},
+                              {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", elsewhere_ + "/Windows"},
+                              {"LOCKSTEP_FAULTS", ""}},
+                             {"--choose-display"});
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_NE(run.errors.find("dialog: DEVICE_DIALOG1\n"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("display: Headless Display\n"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(elsewhere_ + "/Error.txt")) << ReadBytes(elsewhere_ + "/Error.txt");
+}
+
 TEST_F(InstalledGame, TheDesktopEntryStartsTheLauncherWithTheInstalledIcon) {
   const std::string entry = ReadBytes(prefix_ + "/share/applications/lockstep.desktop");
   EXPECT_EQ(EntryValue(entry, "Type"), "Application");
