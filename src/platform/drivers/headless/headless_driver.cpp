@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/input.h"
+#include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
 
@@ -13,7 +14,6 @@ namespace lockstep::platform {
 namespace {
 
 constexpr uint64_t kPollStepUs = 1000;         // what one message poll costs
-constexpr uint64_t kRefreshHz = 60;
 constexpr uint64_t kCloseAfterScriptMs = 60000;  // closes a run the script left open
 
 // A message box or dialog line as the harness describes it: one line, breaks as "\n".
@@ -41,10 +41,14 @@ class HeadlessDriver final : public Driver {
   void Sleep(uint32_t milliseconds) override { AdvanceTo(nowUs_ + uint64_t{milliseconds} * 1000); }
 
   void WaitForRefresh() override {
-    uint64_t next = nowUs_ * kRefreshHz / 1000000 + 1;
-    AdvanceTo((next * 1000000 + kRefreshHz - 1) / kRefreshHz);
+    uint64_t next = RefreshAfter(nowUs_);
+    AdvanceTo(RefreshMoment(next));
     refreshes_ = next;
   }
+  // On the virtual clock drawing takes no time, so a frame never runs past its refresh;
+  // only a pause (Sleep) can, and the scripted runs' timings are made with the flip after
+  // it waiting for the next refresh.
+  void WaitForFlip() override { WaitForRefresh(); }
   uint64_t RefreshCount() override { return refreshes_; }
 
   void Poll() override { AdvanceTo(nowUs_ + kPollStepUs); }

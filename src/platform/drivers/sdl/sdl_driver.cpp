@@ -3,12 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/core/input.h"
+#include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
 #include "platform/drivers/sdl/sdl_keys.h"
@@ -18,7 +21,6 @@
 namespace lockstep::platform {
 namespace {
 
-constexpr uint64_t kRefreshHz = 60;
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
 
 MessageBoxWatcher& BoxWatcher() {
@@ -68,18 +70,31 @@ class SdlDriver final : public Driver {
     }
   }
 
+  // One sleep to the refresh, to the microsecond: the loop wakes once a frame. Waking a
+  // few tens of microseconds late costs nothing (each refresh is reckoned from the clock,
+  // never from the last wake-up); a run of short sleeps or yields to land closer would keep
+  // the core busy for the last stretch of every frame.
   void WaitForRefresh() override {
-    uint64_t next = Microseconds() / kRefreshUs + 1;
-    uint64_t target = next * 1000000 / kRefreshHz;
+    uint64_t next = RefreshAfter(Microseconds());
+    uint64_t target = RefreshMoment(next);
     for (uint64_t now = Microseconds(); now < target; now = Microseconds()) {
-      if (target - now > 2000) {
-        SDL_Delay(static_cast<Uint32>((target - now) / 1000 - 1));
-      } else {
-        SDL_Delay(0);
-      }
+      std::this_thread::sleep_for(std::chrono::microseconds(target - now));
     }
     refreshes_ = next;
     RunScript();
+  }
+  // A present that waited for the monitor's own vertical blank, or a software renderer on
+  // a busy machine, can take the frame past the next refresh; waiting for the one after
+  // that as well would show every other refresh only, and the game (whose walkers step
+  // once a frame) would run at half its pace.
+  void WaitForFlip() override {
+    const uint64_t passed = RefreshAfter(Microseconds()) - 1;  // the refresh that passed last
+    if (passed > refreshes_) {
+      refreshes_ = passed;
+      RunScript();
+      return;
+    }
+    WaitForRefresh();
   }
   uint64_t RefreshCount() override { return refreshes_; }
 
