@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <windows.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -82,6 +82,12 @@ std::string Tune() {
   return out + track;
 }
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 class HeadlessRun {
  public:
   HeadlessRun() {
@@ -133,13 +139,15 @@ void Mix(benchmark::State& state, int voices, bool withTune, const char* label) 
     double seconds = 0;
     long loud = 0;
     for (auto _ : state) {
-      auto start = std::chrono::steady_clock::now();
+      // The mixing thread's own CPU time: on a shared machine the wall clock also counts
+      // the time it waited for a core.
+      const double start = ThreadSeconds();
       // One second of audio, in the device's buffers.
       for (int done = 0; done < kRate; done += 512) {
         mixer.Render(out.data(), 512);
         benchmark::DoNotOptimize(out.data());
       }
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds += ThreadSeconds() - start;
       for (int16_t sample : out) loud += sample != 0;
     }
     // A mix of silence would cost nothing and prove nothing.

@@ -307,20 +307,23 @@ void Memcpy(benchmark::State& state, const Kind& kind) {
   }
 }
 
-// Remembers each run's time for the table of ratios.
+// Remembers each run's CPU time for the table of ratios: on a shared machine the wall
+// clock also counts the time the benchmark waited for a core.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      // One time a repetition, or with --benchmark_report_aggregates_only their median.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintRatios() const {
-    std::printf("\n%-24s %10s %10s %10s %10s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns", "SoftStr ns", "memcpy ns",
+    std::printf("\nCPU time a blit:\n%-24s %10s %10s %10s %10s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns", "SoftStr ns", "memcpy ns",
                 "ours/SDL", "ours/mem", "targets");
     for (const Kind& kind : kKinds) {
       const std::string name = kind.name;

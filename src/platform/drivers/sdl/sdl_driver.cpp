@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <thread>
@@ -200,8 +201,8 @@ class SdlDriver final : public Driver {
       if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
         uint32_t colours[256];
         for (int i = 0; i < 256; ++i) {
-          colours[i] = 0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
-                       page.palette[i].b;
+          colours[i] = Texel(0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
+                             page.palette[i].b);
         }
         for (int y = 0; y < page.height; ++y) {
           const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
@@ -310,13 +311,28 @@ class SdlDriver final : public Driver {
     return std::max(scale, 1);
   }
 
+  // The display's texture takes each frame in the order its renderer uploads without
+  // converting: GL takes its texels in red, green, blue, alpha byte order as they are,
+  // and Mesa converts any other order pixel by pixel on every upload (a third of the main
+  // thread's time a frame under the software GL of a machine without a GPU); SDL's own
+  // software renderer draws the window's blue, green, red, alpha order straight.
   bool MakeTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
+    SDL_RendererInfo info{};
+    const bool gl = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+                    std::strncmp(info.name, "opengl", 6) == 0;
+    textureFormat_ = gl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
                                  displayHeight_);
     textureWidth_ = displayWidth_;
     textureHeight_ = displayHeight_;
     return texture_ != nullptr;
+  }
+
+  // A colour 0xAARRGGBB as a texel of the display's texture.
+  uint32_t Texel(uint32_t argb) const {
+    if (textureFormat_ == SDL_PIXELFORMAT_ARGB8888) return argb;
+    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
   }
 
   // The display, scaled by whole steps where it fits and always with its shape kept.
@@ -587,8 +603,9 @@ class SdlDriver final : public Driver {
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     const std::vector<uint32_t>& picture = box_->Pixels();
     for (int y = 0; y < box_->Height(); ++y) {
-      std::copy_n(&picture[static_cast<size_t>(y) * box_->Width()], box_->Width(),
-                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
+      const uint32_t* in = &picture[static_cast<size_t>(y) * box_->Width()];
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < box_->Width(); ++x) out[x] = Texel(in[x]);
     }
     SDL_UnlockTexture(texture_);
     SDL_Rect target = TargetRect();
@@ -603,6 +620,7 @@ class SdlDriver final : public Driver {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   int displayWidth_ = 640;
