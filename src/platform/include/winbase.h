@@ -26,6 +26,7 @@ typedef struct _SYSTEMTIME {
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_ALREADY_EXISTS 183L
+#define ERROR_BAD_EXE_FORMAT 193L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_NOT_SAME_DEVICE 17L
@@ -33,6 +34,9 @@ typedef struct _SYSTEMTIME {
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_INDEX 1413L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#define ERROR_INVALID_DATA 13L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
@@ -42,6 +46,10 @@ VOID WINAPI Sleep(DWORD milliseconds);
 VOID WINAPI GetLocalTime(LPSYSTEMTIME systemTime);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
+// A resource library (a DLL with resources only) from the program's own folder; a name
+// with a folder part is not looked for. Its resources are read as data and nothing in it
+// runs. ERROR_FILE_NOT_FOUND when it is not there, ERROR_BAD_EXE_FORMAT when the file
+// cannot be read as one.
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 DWORD WINAPI GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
