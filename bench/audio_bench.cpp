@@ -1,11 +1,12 @@
-// What the sound costs: mixing eight sounds and a tune (per second of audio, against
-// a budget of 5% of one core), and bringing the music up (the SoundFont load, against a
-// budget of 100 ms).
+// What the sound costs, in seconds of work per second of audio as a share of one core:
+// the DirectSound mix of N sound buffers playing at once, the music synthesiser alone on
+// a busy tune, and eight sounds with the tune (against a budget of 5% of one core); and
+// bringing the music up (the SoundFont load, against a budget of 100 ms).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <windows.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,6 +82,12 @@ std::string Tune() {
   return out + track;
 }
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 class HeadlessRun {
  public:
   HeadlessRun() {
@@ -105,42 +112,62 @@ class HeadlessRun {
   std::string previous_;
 };
 
-void BM_MixEightSoundsAndATune(benchmark::State& state) {
+// Mixes one second of audio a benchmark iteration: `voices` looping sounds, and the tune
+// when `withTune`.
+void Mix(benchmark::State& state, int voices, bool withTune, const char* label) {
   HeadlessRun run;
   WriteFile("Tune.mid", Tune());
   {
     SoundBank bank;
     MusicPlayer player;
-    if (bank.Init(reinterpret_cast<HWND>(1)) != 1 || player.Init(bank.directSound) != 1) {
+    if (bank.Init(reinterpret_cast<HWND>(1)) != 1 || (withTune && player.Init(bank.directSound) != 1)) {
       state.SkipWithError("no sound device or no music");
       return;
     }
-    for (uint32_t slot = 0; slot < 8; ++slot) {
+    for (uint32_t slot = 0; slot < static_cast<uint32_t>(voices); ++slot) {
       std::string name = "sound" + std::to_string(slot) + ".wav";
       WriteFile(name, Tone(20 + static_cast<int>(slot) * 7));
       bank.Load(slot, name.c_str());
       bank.Play(slot, 1);
     }
-    player.Load(0, "Tune.mid");
-    player.Play(0, 0, 0, DMUS_SEG_REPEAT_INFINITE);
+    if (withTune) {
+      player.Load(0, "Tune.mid");
+      player.Play(0, 0, 0, DMUS_SEG_REPEAT_INFINITE);
+    }
     std::vector<int16_t> out(512 * 2);
     lockstep::platform::mixer::Mixer& mixer = lockstep::platform::mixer::TheMixer();
     double seconds = 0;
+    long loud = 0;
     for (auto _ : state) {
-      auto start = std::chrono::steady_clock::now();
+      // The mixing thread's own CPU time: on a shared machine the wall clock also counts
+      // the time it waited for a core.
+      const double start = ThreadSeconds();
       // One second of audio, in the device's buffers.
       for (int done = 0; done < kRate; done += 512) {
         mixer.Render(out.data(), 512);
         benchmark::DoNotOptimize(out.data());
       }
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds += ThreadSeconds() - start;
+      for (int16_t sample : out) loud += sample != 0;
     }
+    // A mix of silence would cost nothing and prove nothing.
+    if (loud == 0) state.SkipWithError("the mix was silent: nothing played");
     // Seconds of mixing per second of audio, as a share of one core.
     state.counters["core_percent"] = 100.0 * seconds / static_cast<double>(state.iterations());
-    state.SetLabel("budget: under 5% of one core");
+    state.SetLabel(label);
   }
 }
+
+void BM_MixEightSoundsAndATune(benchmark::State& state) { Mix(state, 8, true, "budget: under 5% of one core"); }
 BENCHMARK(BM_MixEightSoundsAndATune)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MixVoices(benchmark::State& state) {
+  Mix(state, static_cast<int>(state.range(0)), false, "sound buffers only");
+}
+BENCHMARK(BM_MixVoices)->ArgName("voices")->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MusicSynthesis(benchmark::State& state) { Mix(state, 0, true, "the tune alone"); }
+BENCHMARK(BM_MusicSynthesis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MusicStartUp(benchmark::State& state) {
   HeadlessRun run;

@@ -1,8 +1,10 @@
-// How fast our Blt does the game's kinds of blit, side by side with SDL2's own software
-// blits of the same work on 8-bit surfaces and with memcpy of the bytes each one writes
-// (row by row over the rectangle written). After the runs a table gives the ratios and
-// the targets: no kind slower than SDL2's, each within 2x of memcpy, the full-screen copy
-// within 1.5x.
+// How fast our Blt and BltFast do each kind of blit they offer, side by side with SDL2's
+// own software blits of the same work on 8-bit surfaces (SDL_BlitSurface, SDL_BlitScaled,
+// SDL_FillRect, SDL_SetColorKey; SDL_SoftStretch too where it applies) and with memcpy of
+// the bytes each one writes (row by row over the rectangle written). Before the runs each
+// SDL2 result is compared with ours pixel for pixel, so that a kind SDL2 does differently
+// says so. After the runs a table gives the ratios and the targets: no kind slower than
+// SDL2's, each within 2x of memcpy, the full-screen copy within 1.5x.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <ddraw.h>
@@ -24,26 +26,43 @@ namespace {
 
 namespace platform = lockstep::platform;
 
-// One kind of blit: the rectangle pair, whether the source is keyed, and a fill value when
-// it is a fill.
+// How a kind of blit is called on our side.
+enum class Call { Blt, BltFast, Fill };
+
+// One kind of blit: the rectangle pair, whether the source is keyed, and how it is called.
+// The source "target" is the destination surface itself (an overlapping copy).
 struct Kind {
   const char* name;
-  const char* source;  // which picture it reads: "screen", "tile", "font", "small" or none
+  const char* source;  // which picture it reads: "screen", "tile", "ranged", "font", "small", "target" or none
   RECT from;
   RECT to;
   bool keyed;
-  bool fill;
+  Call call;
   double memcpyLimit;  // the target, as a multiple of memcpy
 };
 
 const Kind kKinds[] = {
-    {"copy 640x480", "screen", {0, 0, 640, 480}, {0, 0, 640, 480}, false, false, 1.5},
-    {"keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, false, 2.0},
-    {"glyph 24->50 keyed", "font", {48, 0, 72, 24}, {280, 160, 330, 210}, true, false, 2.0},
-    {"fill 640x480", nullptr, {}, {0, 0, 640, 480}, false, true, 2.0},
-    {"shrink 640x480->32x24", "screen", {0, 0, 640, 480}, {0, 0, 32, 24}, false, false, 2.0},
-    {"enlarge 32x24->640x480", "small", {0, 0, 32, 24}, {0, 0, 640, 480}, false, false, 2.0},
+    {"copy 640x480", "screen", {0, 0, 640, 480}, {0, 0, 640, 480}, false, Call::Blt, 1.5},
+    {"copy 32x32", "screen", {0, 0, 32, 32}, {100, 200, 132, 232}, false, Call::Blt, 2.0},
+    {"keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::Blt, 2.0},
+    {"keyed 640x48", "font", {0, 0, 640, 48}, {0, 200, 640, 248}, true, Call::Blt, 2.0},
+    {"keyed range 32x32", "ranged", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::Blt, 2.0},
+    {"keyed 32x32 clipped", "tile", {0, 0, 32, 32}, {624, 464, 656, 496}, true, Call::Blt, 2.0},
+    {"BltFast 32x32", "screen", {0, 0, 32, 32}, {100, 200, 132, 232}, false, Call::BltFast, 2.0},
+    {"BltFast keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::BltFast, 2.0},
+    {"overlapping 640x448", "target", {0, 0, 640, 448}, {0, 32, 640, 480}, false, Call::Blt, 2.0},
+    {"glyph 24->20 keyed", "font", {48, 0, 72, 24}, {100, 25, 120, 45}, true, Call::Blt, 2.0},
+    {"glyph 24->50 keyed", "font", {48, 0, 72, 24}, {280, 160, 330, 210}, true, Call::Blt, 2.0},
+    {"fill 640x64", nullptr, {}, {0, 0, 640, 64}, false, Call::Fill, 2.0},
+    {"fill 640x480", nullptr, {}, {0, 0, 640, 480}, false, Call::Fill, 2.0},
+    {"shrink 640x480->32x24", "screen", {0, 0, 640, 480}, {0, 0, 32, 24}, false, Call::Blt, 2.0},
+    {"enlarge 32x24->640x480", "small", {0, 0, 32, 24}, {0, 0, 640, 480}, false, Call::Blt, 2.0},
 };
+
+bool Stretched(const Kind& kind) {
+  return kind.call != Call::Fill && (kind.from.right - kind.from.left != kind.to.right - kind.to.left ||
+                                     kind.from.bottom - kind.from.top != kind.to.bottom - kind.to.top);
+}
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -60,12 +79,14 @@ struct PictureSpec {
   int height;
   bool keyed;
   uint8_t colorKey;
+  uint8_t keyHigh;  // the top of the key's range; the same as colorKey for one value
 };
 const PictureSpec kPictures[] = {
-    {"screen", 640, 480, false, 0},
-    {"tile", 32, 32, true, 0},
-    {"font", 640, 48, true, 255},
-    {"small", 32, 24, false, 0},
+    {"screen", 640, 480, false, 0, 0},
+    {"tile", 32, 32, true, 0, 0},
+    {"ranged", 32, 32, true, 0, 15},
+    {"font", 640, 48, true, 255, 255},
+    {"small", 32, 24, false, 0, 0},
 };
 
 // The same pictures three times over: as our surfaces, as SDL surfaces and as plain rows.
@@ -73,6 +94,7 @@ struct Scene {
   LPDIRECTDRAW ddraw = nullptr;
   LPDIRECTDRAWCLIPPER clipper = nullptr;
   LPDIRECTDRAWSURFACE target = nullptr;
+  LPDIRECTDRAWSURFACE fastTarget = nullptr;  // without a clipper, for BltFast
   std::map<std::string, LPDIRECTDRAWSURFACE> surfaces;
   SDL_Palette* sdlPalette = nullptr;
   SDL_Surface* sdlTarget = nullptr;
@@ -98,8 +120,10 @@ struct Scene {
     sdlPalette = SDL_AllocPalette(256);
     if (sdlPalette == nullptr) return Fail(why, SDL_GetError());
     target = MakeSurface(640, 480);
+    fastTarget = MakeSurface(640, 480);
     sdlTarget = MakeSdlSurface(640, 480);
-    if (target == nullptr || sdlTarget == nullptr) return Fail(why, "no target surface");
+    if (target == nullptr || fastTarget == nullptr || sdlTarget == nullptr) return Fail(why, "no target surface");
+    fastTarget->SetClipper(nullptr);
 
     std::mt19937 random(2024);
     for (const PictureSpec& picture : kPictures) {
@@ -117,7 +141,7 @@ struct Scene {
       }
       surface->Unlock(nullptr);
       if (picture.keyed) {
-        DDCOLORKEY colorKey{picture.colorKey, picture.colorKey};
+        DDCOLORKEY colorKey{picture.colorKey, picture.keyHigh};
         surface->SetColorKey(DDCKEY_SRCBLT, &colorKey);
         SDL_SetColorKey(sdl, SDL_TRUE, picture.colorKey);
       }
@@ -153,6 +177,35 @@ struct Scene {
     return false;
   }
 
+  // Both targets as one picture, the plain rows too.
+  void PaintTargets() {
+    std::vector<uint8_t> pixels(640 * 480);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 640 * 3);
+    for (LPDIRECTDRAWSURFACE surface : {target, fastTarget}) {
+      DDSURFACEDESC desc{};
+      desc.dwSize = sizeof desc;
+      if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) continue;
+      for (int y = 0; y < 480; ++y) std::memcpy(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, &pixels[y * 640], 640);
+      surface->Unlock(nullptr);
+    }
+    for (int y = 0; y < 480; ++y) std::memcpy(static_cast<uint8_t*>(sdlTarget->pixels) + y * sdlTarget->pitch, &pixels[y * 640], 640);
+  }
+
+  // The pixels of our target (or BltFast's) that differ from SDL's.
+  long Differences(LPDIRECTDRAWSURFACE ours) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    if (FAILED(ours->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return -1;
+    long differ = 0;
+    for (int y = 0; y < 480; ++y) {
+      const auto* a = static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+      const auto* b = static_cast<const uint8_t*>(sdlTarget->pixels) + y * sdlTarget->pitch;
+      for (int x = 0; x < 640; ++x) differ += a[x] != b[x];
+    }
+    ours->Unlock(nullptr);
+    return differ;
+  }
+
   void Release() {
     for (auto& [name, surface] : sdlSurfaces) SDL_FreeSurface(surface);
     if (sdlTarget != nullptr) SDL_FreeSurface(sdlTarget);
@@ -163,41 +216,74 @@ struct Scene {
 
 Scene scene;
 
-void OursBlt(benchmark::State& state, const Kind& kind) {
+// One blit of the kind, our way.
+HRESULT OursOnce(const Kind& kind) {
   RECT from = kind.from;
   RECT to = kind.to;
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
   fx.dwFillColor = 0xFFFFFF;
-  LPDIRECTDRAWSURFACE source = kind.source != nullptr ? scene.surfaces[kind.source] : nullptr;
-  const DWORD flags = DDBLT_WAIT | (kind.fill ? DDBLT_COLORFILL : 0) | (kind.keyed ? DDBLT_KEYSRC : 0);
+  LPDIRECTDRAWSURFACE source = nullptr;
+  if (kind.source != nullptr) source = std::string(kind.source) == "target" ? scene.target : scene.surfaces[kind.source];
+  switch (kind.call) {
+    case Call::Fill:
+      return scene.target->Blt(&to, nullptr, nullptr, DDBLT_WAIT | DDBLT_COLORFILL, &fx);
+    case Call::BltFast:
+      return scene.fastTarget->BltFast(static_cast<DWORD>(to.left), static_cast<DWORD>(to.top), source, &from,
+                                       DDBLTFAST_WAIT | (kind.keyed ? DDBLTFAST_SRCCOLORKEY : 0));
+    case Call::Blt:
+      break;
+  }
+  return scene.target->Blt(&to, source, &from, DDBLT_WAIT | (kind.keyed ? DDBLT_KEYSRC : 0), nullptr);
+}
+
+// SDL2's ways: its ordinary blit (SDL_BlitScaled for a stretch), or SDL_SoftStretch.
+enum class SdlWay { Blit, SoftStretch };
+
+int SdlOnce(const Kind& kind, SdlWay way) {
+  SDL_Rect from{kind.from.left, kind.from.top, Width(kind.from), Height(kind.from)};
+  SDL_Rect to{kind.to.left, kind.to.top, Width(kind.to), Height(kind.to)};
+  SDL_Surface* source = nullptr;
+  if (kind.source != nullptr) {
+    source = std::string(kind.source) == "target" ? scene.sdlTarget : scene.sdlSurfaces[kind.source];
+  }
+  if (kind.call == Call::Fill) return SDL_FillRect(scene.sdlTarget, &to, 255);
+  if (way == SdlWay::SoftStretch) return SDL_SoftStretch(source, &from, scene.sdlTarget, &to);
+  if (Stretched(kind)) return SDL_BlitScaled(source, &from, scene.sdlTarget, &to);
+  return SDL_BlitSurface(source, &from, scene.sdlTarget, &to);
+}
+
+// What SDL2 does differently from us for each kind, found before the runs.
+std::map<std::string, std::string> sdlDiffers;
+
+void CompareWithSdl(const Kind& kind, SdlWay way, const std::string& name) {
+  scene.PaintTargets();
+  HRESULT ours = OursOnce(kind);
+  int sdl = SdlOnce(kind, way);
+  if (FAILED(ours) || sdl != 0) {
+    sdlDiffers[name] = FAILED(ours) ? "ours failed" : std::string("SDL2 failed: ") + SDL_GetError();
+    return;
+  }
+  long differ = scene.Differences(kind.call == Call::BltFast ? scene.fastTarget : scene.target);
+  if (differ != 0) sdlDiffers[name] = std::to_string(differ) + " px differ";
+}
+
+void OursBlt(benchmark::State& state, const Kind& kind) {
+  scene.PaintTargets();
   for (auto _ : state) {
-    HRESULT result = scene.target->Blt(&to, source, kind.fill ? nullptr : &from, flags, kind.fill ? &fx : nullptr);
+    HRESULT result = OursOnce(kind);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
 }
 
-void SdlBlit(benchmark::State& state, const Kind& kind) {
-  SDL_Rect from{kind.from.left, kind.from.top, Width(kind.from), Height(kind.from)};
-  SDL_Rect to{kind.to.left, kind.to.top, Width(kind.to), Height(kind.to)};
-  SDL_Surface* source = kind.source != nullptr ? scene.sdlSurfaces[kind.source] : nullptr;
-  const bool stretched = Width(kind.from) != Width(kind.to) || Height(kind.from) != Height(kind.to);
+void SdlBlit(benchmark::State& state, const Kind& kind, SdlWay way) {
+  scene.PaintTargets();
   for (auto _ : state) {
-    int result = 0;
-    if (kind.fill) {
-      result = SDL_FillRect(scene.sdlTarget, &to, 255);
-    } else if (stretched) {
-      // SDL2 stretches 8-bit surfaces without a key only.
-      result = SDL_SoftStretch(source, &from, scene.sdlTarget, &to);
-    } else {
-      SDL_Rect place = to;
-      result = SDL_BlitSurface(source, &from, scene.sdlTarget, &place);
-    }
+    int result = SdlOnce(kind, way);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
-  if (stretched && kind.keyed) state.SetLabel("unkeyed");
 }
 
 __attribute__((noinline)) void CopyRows(uint8_t* dest, int destPitch, const uint8_t* source, int sourcePitch,
@@ -209,9 +295,10 @@ __attribute__((noinline)) void CopyRows(uint8_t* dest, int destPitch, const uint
 }
 
 void Memcpy(benchmark::State& state, const Kind& kind) {
-  // The bytes the blit writes, copied row by row between two full-screen pictures.
-  const int width = Width(kind.to);
-  const int height = Height(kind.to);
+  // The bytes the blit writes (within the screen), copied row by row between two
+  // full-screen pictures.
+  const int width = std::min<int>(kind.to.right, 640) - kind.to.left;
+  const int height = std::min<int>(kind.to.bottom, 480) - kind.to.top;
   const uint8_t* from = scene.plain["screen"].data();
   uint8_t* to = scene.plainTarget.data() + kind.to.top * 640 + kind.to.left;
   for (auto _ : state) {
@@ -220,35 +307,65 @@ void Memcpy(benchmark::State& state, const Kind& kind) {
   }
 }
 
-// Remembers each run's time for the table of ratios.
+// Remembers each run's CPU time for the table of ratios: on a shared machine the wall
+// clock also counts the time the benchmark waited for a core.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      // One time a repetition, or with --benchmark_report_aggregates_only their median.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintRatios() const {
-    std::printf("\n%-24s %10s %10s %10s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns", "memcpy ns", "ours/SDL",
-                "ours/mem", "targets");
+    std::printf("\nCPU time a blit:\n%-24s %10s %10s %10s %10s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns", "SoftStr ns", "memcpy ns",
+                "ours/SDL", "ours/mem", "targets");
     for (const Kind& kind : kKinds) {
-      const double ours = Median("ours/" + std::string(kind.name));
-      const double sdl = Median("sdl/" + std::string(kind.name));
-      const double copy = Median("memcpy/" + std::string(kind.name));
-      if (ours <= 0 || sdl <= 0 || copy <= 0) continue;
+      const std::string name = kind.name;
+      const double ours = Median("ours/" + name);
+      const double soft = Usable("sdlsoft/" + name) ? Median("sdlsoft/" + name) : 0;
+      // SDL2's figure: its ordinary blit, or SDL_SoftStretch where that is all it can do.
+      const double sdl = Usable("sdl/" + name) ? Median("sdl/" + name) : soft;
+      const double copy = Median("memcpy/" + name);
+      if (ours <= 0 || copy <= 0) continue;
+      if (sdl <= 0) {
+        std::printf("%-24s %10.1f %10s %10s %10.1f %9s %9.2f  SDL2 cannot, %s within %.1fx memcpy%s\n", kind.name, ours,
+                    "-", "-", copy, "-", ours / copy, ours <= kind.memcpyLimit * copy ? "met" : "MISSED",
+                    kind.memcpyLimit, Notes(name).c_str());
+        continue;
+      }
       const bool beatsSdl = ours <= sdl;
       const bool nearMemcpy = ours <= kind.memcpyLimit * copy;
-      std::printf("%-24s %10.1f %10.1f %10.1f %9.2f %9.2f  %s vs SDL2, %s within %.1fx memcpy\n", kind.name, ours,
-                  sdl, copy, ours / sdl, ours / copy, beatsSdl ? "met" : "MISSED", nearMemcpy ? "met" : "MISSED",
-                  kind.memcpyLimit);
+      char softText[16] = "-";
+      if (soft > 0) std::snprintf(softText, sizeof softText, "%.1f", soft);
+      std::printf("%-24s %10.1f %10.1f %10s %10.1f %9.2f %9.2f  %s vs SDL2, %s within %.1fx memcpy%s\n", kind.name,
+                  ours, sdl, softText, copy, ours / sdl, ours / copy, beatsSdl ? "met" : "MISSED",
+                  nearMemcpy ? "met" : "MISSED", kind.memcpyLimit, Notes(name).c_str());
     }
   }
 
  private:
+  // A way of SDL2's that failed before the runs has no figure: its time is of a refusal.
+  static bool Usable(const std::string& name) {
+    auto found = sdlDiffers.find(name);
+    return found == sdlDiffers.end() || found->second.find("failed") == std::string::npos;
+  }
+
+  static std::string Notes(const std::string& name) {
+    std::string notes;
+    for (const char* way : {"sdl/", "sdlsoft/"}) {
+      auto found = sdlDiffers.find(way + name);
+      if (found == sdlDiffers.end()) continue;
+      notes += std::string("; ") + (way[3] == 's' ? "SDL_SoftStretch: " : "SDL2: ") + found->second;
+    }
+    return notes;
+  }
+
   double Median(const std::string& name) const {
     auto found = times_.find(name);
     if (found == times_.end() || found->second.empty()) return 0;
@@ -273,8 +390,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Kind& kind : kKinds) {
-    benchmark::RegisterBenchmark(("ours/" + std::string(kind.name)).c_str(), OursBlt, kind)->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark(("sdl/" + std::string(kind.name)).c_str(), SdlBlit, kind)->Unit(benchmark::kNanosecond);
+    const std::string name = kind.name;
+    CompareWithSdl(kind, SdlWay::Blit, "sdl/" + name);
+    benchmark::RegisterBenchmark(("ours/" + name).c_str(), OursBlt, kind)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark(("sdl/" + name).c_str(), SdlBlit, kind, SdlWay::Blit)->Unit(benchmark::kNanosecond);
+    // SDL_SoftStretch: SDL2's own stretch, for unkeyed pictures only.
+    if (Stretched(kind) && !kind.keyed) {
+      CompareWithSdl(kind, SdlWay::SoftStretch, "sdlsoft/" + name);
+      benchmark::RegisterBenchmark(("sdlsoft/" + name).c_str(), SdlBlit, kind, SdlWay::SoftStretch)
+          ->Unit(benchmark::kNanosecond);
+    }
     benchmark::RegisterBenchmark(("memcpy/" + std::string(kind.name)).c_str(), Memcpy, kind)
         ->Unit(benchmark::kNanosecond);
   }

@@ -40,6 +40,11 @@ class Driver {
   virtual bool VirtualTime() const = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
   virtual void WaitForRefresh() = 0;  // until the next refresh of the 60 Hz display
+  // A flip's wait: until the page flipped last has been shown, that is until the refresh
+  // after the one last waited for; at once when that refresh has passed already, as a
+  // flip waits only while the one before it is still pending. So a frame that took longer
+  // than a refresh is not held for yet another one.
+  virtual void WaitForFlip() = 0;
   virtual uint64_t RefreshCount() = 0;  // the number of the refresh last waited for
   // Called on every message poll: gathers input (the script's and the device's) into the
   // message queue. The headless clock moves on a little here.

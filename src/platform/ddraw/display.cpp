@@ -147,6 +147,10 @@ void WaitForRefresh() {
   if (platform::IsStarted()) platform::CurrentDriver().WaitForRefresh();
 }
 
+void WaitForFlip() {
+  if (platform::IsStarted()) platform::CurrentDriver().WaitForFlip();
+}
+
 void PresentDisplay() {
   if (platform::IsStarted()) platform::CurrentDriver().Present();
 }

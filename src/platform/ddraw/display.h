@@ -42,6 +42,7 @@ const PALETTEENTRY* DisplayPalette();
 
 // Through the driver, when the platform runs.
 void WaitForRefresh();
+void WaitForFlip();
 void PresentDisplay();
 
 }  // namespace lockstep::platform::ddraw

@@ -110,9 +110,9 @@ HRESULT STDMETHODCALLTYPE Surface::Flip(LPDIRECTDRAWSURFACE targetOverride, DWOR
     return DDERR_INVALIDPARAMS;
   }
   if (locked_ || backBuffer_->locked_) return DDERR_SURFACEBUSY;
-  // The display is always ready for the next page at its next refresh, so waiting and not
-  // waiting come to the same.
-  WaitForRefresh();
+  // The display is always ready for the next page once the last one has been shown, so
+  // waiting and not waiting come to the same.
+  WaitForFlip();
   TradePages(*backBuffer_);
   PresentDisplay();
   return DD_OK;

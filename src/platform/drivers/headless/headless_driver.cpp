@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/input.h"
+#include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
 #include "platform/drivers/dialog_picture.h"
@@ -15,7 +16,6 @@ namespace lockstep::platform {
 namespace {
 
 constexpr uint64_t kPollStepUs = 1000;         // what one message poll costs
-constexpr uint64_t kRefreshHz = 60;
 constexpr uint64_t kCloseAfterScriptMs = 60000;  // closes a run the script left open
 // One display, so that a choice of display driver has something to name: the list of
 // DirectDraw drivers shows the primary driver and this display's own.
@@ -46,10 +46,14 @@ class HeadlessDriver final : public Driver {
   void Sleep(uint32_t milliseconds) override { AdvanceTo(nowUs_ + uint64_t{milliseconds} * 1000); }
 
   void WaitForRefresh() override {
-    uint64_t next = nowUs_ * kRefreshHz / 1000000 + 1;
-    AdvanceTo((next * 1000000 + kRefreshHz - 1) / kRefreshHz);
+    uint64_t next = RefreshAfter(nowUs_);
+    AdvanceTo(RefreshMoment(next));
     refreshes_ = next;
   }
+  // On the virtual clock drawing takes no time, so a frame never runs past its refresh;
+  // only a pause (Sleep) can, and the scripted runs' timings are made with the flip after
+  // it waiting for the next refresh.
+  void WaitForFlip() override { WaitForRefresh(); }
   uint64_t RefreshCount() override { return refreshes_; }
 
   void Poll() override { AdvanceTo(nowUs_ + kPollStepUs); }

@@ -3,13 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/input.h"
+#include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
 #include "platform/drivers/dialog_picture.h"
@@ -20,7 +24,6 @@
 namespace lockstep::platform {
 namespace {
 
-constexpr uint64_t kRefreshHz = 60;
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
 
 MessageBoxWatcher& BoxWatcher() {
@@ -75,18 +78,31 @@ class SdlDriver final : public Driver {
     }
   }
 
+  // One sleep to the refresh, to the microsecond: the loop wakes once a frame. Waking a
+  // few tens of microseconds late costs nothing (each refresh is reckoned from the clock,
+  // never from the last wake-up); a run of short sleeps or yields to land closer would keep
+  // the core busy for the last stretch of every frame.
   void WaitForRefresh() override {
-    uint64_t next = Microseconds() / kRefreshUs + 1;
-    uint64_t target = next * 1000000 / kRefreshHz;
+    uint64_t next = RefreshAfter(Microseconds());
+    uint64_t target = RefreshMoment(next);
     for (uint64_t now = Microseconds(); now < target; now = Microseconds()) {
-      if (target - now > 2000) {
-        SDL_Delay(static_cast<Uint32>((target - now) / 1000 - 1));
-      } else {
-        SDL_Delay(0);
-      }
+      std::this_thread::sleep_for(std::chrono::microseconds(target - now));
     }
     refreshes_ = next;
     RunScript();
+  }
+  // A present that waited for the monitor's own vertical blank, or a software renderer on
+  // a busy machine, can take the frame past the next refresh; waiting for the one after
+  // that as well would show every other refresh only, and the game (whose walkers step
+  // once a frame) would run at half its pace.
+  void WaitForFlip() override {
+    const uint64_t passed = RefreshAfter(Microseconds()) - 1;  // the refresh that passed last
+    if (passed > refreshes_) {
+      refreshes_ = passed;
+      RunScript();
+      return;
+    }
+    WaitForRefresh();
   }
   uint64_t RefreshCount() override { return refreshes_; }
 
@@ -190,8 +206,8 @@ class SdlDriver final : public Driver {
       if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
         uint32_t colours[256];
         for (int i = 0; i < 256; ++i) {
-          colours[i] = 0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
-                       page.palette[i].b;
+          colours[i] = Texel(0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
+                             page.palette[i].b);
         }
         for (int y = 0; y < page.height; ++y) {
           const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
@@ -374,13 +390,28 @@ class SdlDriver final : public Driver {
     return std::max(scale, 1);
   }
 
+  // The display's texture takes each frame in the order its renderer uploads without
+  // converting: GL takes its texels in red, green, blue, alpha byte order as they are,
+  // and Mesa converts any other order pixel by pixel on every upload (a third of the main
+  // thread's time a frame under the software GL of a machine without a GPU); SDL's own
+  // software renderer draws the window's blue, green, red, alpha order straight.
   bool MakeTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
+    SDL_RendererInfo info{};
+    const bool gl = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+                    std::strncmp(info.name, "opengl", 6) == 0;
+    textureFormat_ = gl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
                                  displayHeight_);
     textureWidth_ = displayWidth_;
     textureHeight_ = displayHeight_;
     return texture_ != nullptr;
+  }
+
+  // A colour 0xAARRGGBB as a texel of the display's texture.
+  uint32_t Texel(uint32_t argb) const {
+    if (textureFormat_ == SDL_PIXELFORMAT_ARGB8888) return argb;
+    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
   }
 
   // The display, scaled by whole steps where it fits and always with its shape kept.
@@ -802,8 +833,9 @@ class SdlDriver final : public Driver {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < textureHeight_; ++y) {
-      std::copy_n(&picture[static_cast<size_t>(y) * textureWidth_], textureWidth_,
-                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
+      const uint32_t* in = &picture[static_cast<size_t>(y) * textureWidth_];
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < textureWidth_; ++x) out[x] = Texel(in[x]);
     }
     SDL_UnlockTexture(texture_);
     SDL_Rect target = TargetRect();
@@ -820,6 +852,7 @@ class SdlDriver final : public Driver {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   int displayWidth_ = 640;

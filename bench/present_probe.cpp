@@ -1,0 +1,133 @@
+// A measuring aid for scripts/performance, loaded into the real program with LD_PRELOAD
+// (never linked into it): it notes each frame SDL presents, with the time since the
+// program was started and the CPU time spent by then, in the file named by
+// LOCKSTEP_PROBE_OUT, one line a frame:
+//
+//   frame N WALL_US PROCESS_CPU_US THREAD_CPU_US PICTURE PRESENT_US
+//
+// WALL_US counts from LOCKSTEP_PROBE_T0 (seconds since the epoch, as bash's
+// $EPOCHREALTIME gives it just before it starts the program). PICTURE is 1 for the first
+// frame whose page holds more than one colour (the title: everything before it is an
+// empty page, black or palette colour 0), and 0 or - (no longer looked at) otherwise;
+// PRESENT_US is how long SDL_RenderPresent itself took (a wait for the display included).
+// With LOCKSTEP_PROBE_EXIT=1 the program ends at once after that frame, so that a run
+// measures the start alone. The renderer SDL chose is written once, as "renderer NAME".
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int out = -1;
+int64_t startUs = 0;
+bool exitAtPicture = false;
+bool pictureSeen = false;
+bool pendingPicture = false;
+long frames = 0;
+void* lockedPixels = nullptr;
+int lockedPitch = 0;
+bool rendererNamed = false;
+
+int64_t ClockUs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+void Say(const char* text) {
+  if (out < 0) return;
+  size_t length = std::strlen(text);
+  if (write(out, text, length) != static_cast<ssize_t>(length)) {
+    close(out);
+    out = -1;
+  }
+}
+
+__attribute__((constructor)) void Open() {
+  const char* path = std::getenv("LOCKSTEP_PROBE_OUT");
+  if (path != nullptr) out = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const char* t0 = std::getenv("LOCKSTEP_PROBE_T0");
+  startUs = t0 != nullptr ? static_cast<int64_t>(std::strtod(t0, nullptr) * 1e6) : ClockUs(CLOCK_REALTIME);
+  const char* leave = std::getenv("LOCKSTEP_PROBE_EXIT");
+  exitAtPicture = leave != nullptr && std::strcmp(leave, "1") == 0;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The page the driver presents is 640 x 480 in 32 bits a pixel.
+bool HoldsAPicture(const void* pixels, int pitch) {
+  const auto* rows = static_cast<const uint8_t*>(pixels);
+  const uint32_t first = *static_cast<const uint32_t*>(pixels);
+  for (int y = 0; y < 480; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < 640; ++x) {
+      if (row[x] != first) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+int SDL_LockTexture(void* texture, const void* rect, void** pixels, int* pitch) {
+  static auto real = Next<int (*)(void*, const void*, void**, int*)>("SDL_LockTexture");
+  int result = real(texture, rect, pixels, pitch);
+  if (result == 0 && pixels != nullptr && pitch != nullptr && rect == nullptr) {
+    lockedPixels = *pixels;
+    lockedPitch = *pitch;
+  }
+  return result;
+}
+
+void SDL_UnlockTexture(void* texture) {
+  static auto real = Next<void (*)(void*)>("SDL_UnlockTexture");
+  if (!pictureSeen && lockedPixels != nullptr && lockedPitch >= 640 * 4 && HoldsAPicture(lockedPixels, lockedPitch)) {
+    pictureSeen = true;
+    pendingPicture = true;
+  }
+  lockedPixels = nullptr;
+  real(texture);
+}
+
+void SDL_RenderPresent(void* renderer) {
+  static auto real = Next<void (*)(void*)>("SDL_RenderPresent");
+  static auto info = Next<int (*)(void*, void*)>("SDL_GetRendererInfo");
+  const int64_t before = ClockUs(CLOCK_MONOTONIC);
+  real(renderer);
+  const int64_t presented = ClockUs(CLOCK_MONOTONIC) - before;
+  if (!rendererNamed && info != nullptr) {
+    // SDL_RendererInfo begins with the renderer's name; the rest is not looked at.
+    alignas(8) unsigned char record[256] = {};
+    if (info(renderer, record) == 0) {
+      const char* name = nullptr;
+      std::memcpy(&name, record, sizeof name);
+      char line[128];
+      std::snprintf(line, sizeof line, "renderer %s\n", name != nullptr ? name : "?");
+      Say(line);
+    }
+    rendererNamed = true;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "frame %ld %lld %lld %lld %s %lld\n", ++frames,
+                static_cast<long long>(ClockUs(CLOCK_REALTIME) - startUs),
+                static_cast<long long>(ClockUs(CLOCK_PROCESS_CPUTIME_ID)),
+                static_cast<long long>(ClockUs(CLOCK_THREAD_CPUTIME_ID)),
+                pendingPicture ? "1" : pictureSeen ? "-" : "0", static_cast<long long>(presented));
+  Say(line);
+  if (pendingPicture && exitAtPicture) _exit(0);
+  pendingPicture = false;
+}
+
+}  // extern "C"
