@@ -2,6 +2,7 @@
 // keep them: read from bytes of any alignment, the same on any machine.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace lockstep::platform {
 
@@ -19,6 +20,17 @@ inline void WriteLittle16(uint8_t* at, uint16_t value) {
 
 inline void WriteLittle32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Appended to a byte string, as the builders of resources and test files write them.
+inline void PutLittle16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+inline void PutLittle32(std::string& out, uint32_t value) {
+  PutLittle16(out, value & 0xFFFF);
+  PutLittle16(out, value >> 16);
 }
 
 }  // namespace lockstep::platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/little_endian.h"
+
 namespace lockstep::platform::user32 {
 namespace {
 
@@ -12,14 +14,6 @@ constexpr int kLargestSide = 256;
 uint32_t Read16(const uint8_t* at) { return at[0] | (uint32_t{at[1]} << 8); }
 uint32_t Read32(const uint8_t* at) { return Read16(at) | (Read16(at + 2) << 16); }
 
-void Put16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
 
 size_t Stride(int width, int bitCount) { return (static_cast<size_t>(width) * bitCount + 31) / 32 * 4; }
 
@@ -36,17 +30,17 @@ std::string Dib(const PointerImage& image, int bitCount, const std::vector<uint3
                 const std::vector<uint8_t>& indices) {
   size_t colourStride = Stride(image.width, bitCount), maskStride = Stride(image.width, 1);
   std::string out;
-  Put32(out, kInfoHeaderSize);
-  Put32(out, static_cast<uint32_t>(image.width));
-  Put32(out, static_cast<uint32_t>(image.height * 2));
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(bitCount));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, static_cast<uint32_t>((colourStride + maskStride) * image.height));
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
+  PutLittle32(out, kInfoHeaderSize);
+  PutLittle32(out, static_cast<uint32_t>(image.width));
+  PutLittle32(out, static_cast<uint32_t>(image.height * 2));
+  PutLittle16(out, 1);
+  PutLittle16(out, static_cast<uint32_t>(bitCount));
+  PutLittle32(out, 0);  // BI_RGB
+  PutLittle32(out, static_cast<uint32_t>((colourStride + maskStride) * image.height));
+  PutLittle32(out, 0);
+  PutLittle32(out, 0);
+  PutLittle32(out, 0);
+  PutLittle32(out, 0);
   for (size_t i = 0; i < (size_t{1} << bitCount); ++i) {
     uint32_t rgb = i < colours.size() ? colours[i] : 0;
     out += static_cast<char>(rgb & 0xFF);
@@ -86,8 +80,8 @@ bool EncodeCursor(const PointerImage& image, std::string& imageBytes) {
     indices[i] = rgb ? 1 : 0;
   }
   imageBytes.clear();
-  Put16(imageBytes, static_cast<uint32_t>(image.hotX));
-  Put16(imageBytes, static_cast<uint32_t>(image.hotY));
+  PutLittle16(imageBytes, static_cast<uint32_t>(image.hotX));
+  PutLittle16(imageBytes, static_cast<uint32_t>(image.hotY));
   imageBytes += Dib(image, 1, {0x000000, 0xFFFFFF}, indices);
   return true;
 }
@@ -112,22 +106,22 @@ bool EncodeIcon(const PointerImage& image, std::string& imageBytes) {
 
 std::string EncodeGroup(PictureKind kind, const PointerImage& image, size_t imageSize, int imageId, int bitCount) {
   std::string out;
-  Put16(out, 0);
-  Put16(out, kind == PictureKind::Icon ? 1 : 2);
-  Put16(out, 1);
+  PutLittle16(out, 0);
+  PutLittle16(out, kind == PictureKind::Icon ? 1 : 2);
+  PutLittle16(out, 1);
   if (kind == PictureKind::Icon) {
     out += static_cast<char>(image.width & 0xFF);  // 0 stands for 256
     out += static_cast<char>(image.height & 0xFF);
     out += static_cast<char>(bitCount < 8 ? 1 << bitCount : 0);
     out += '\0';
   } else {
-    Put16(out, static_cast<uint32_t>(image.width));
-    Put16(out, static_cast<uint32_t>(image.height * 2));
+    PutLittle16(out, static_cast<uint32_t>(image.width));
+    PutLittle16(out, static_cast<uint32_t>(image.height * 2));
   }
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(bitCount));
-  Put32(out, static_cast<uint32_t>(imageSize));
-  Put16(out, static_cast<uint32_t>(imageId));
+  PutLittle16(out, 1);
+  PutLittle16(out, static_cast<uint32_t>(bitCount));
+  PutLittle32(out, static_cast<uint32_t>(imageSize));
+  PutLittle16(out, static_cast<uint32_t>(imageId));
   return out;
 }
 

@@ -5,17 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/little_endian.h"
+
 namespace lockstep::testing {
 namespace {
 
-void Put16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
+using lockstep::platform::PutLittle16;
+using lockstep::platform::PutLittle32;
+
 void PutBig32(std::string& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
@@ -29,17 +26,17 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 std::string WaveFile(const WaveSpec& format, const std::string& samples) {
   int blockAlign = format.channels * format.bits / 8;
   std::string out = "RIFF";
-  Put32(out, static_cast<uint32_t>(36 + samples.size()));
+  PutLittle32(out, static_cast<uint32_t>(36 + samples.size()));
   out += "WAVEfmt ";
-  Put32(out, 16);
-  Put16(out, static_cast<uint32_t>(format.formatTag));
-  Put16(out, static_cast<uint32_t>(format.channels));
-  Put32(out, static_cast<uint32_t>(format.sampleRate));
-  Put32(out, static_cast<uint32_t>(format.sampleRate * blockAlign));
-  Put16(out, static_cast<uint32_t>(blockAlign));
-  Put16(out, static_cast<uint32_t>(format.bits));
+  PutLittle32(out, 16);
+  PutLittle16(out, static_cast<uint32_t>(format.formatTag));
+  PutLittle16(out, static_cast<uint32_t>(format.channels));
+  PutLittle32(out, static_cast<uint32_t>(format.sampleRate));
+  PutLittle32(out, static_cast<uint32_t>(format.sampleRate * blockAlign));
+  PutLittle16(out, static_cast<uint32_t>(blockAlign));
+  PutLittle16(out, static_cast<uint32_t>(format.bits));
   out += "data";
-  Put32(out, static_cast<uint32_t>(samples.size()));
+  PutLittle32(out, static_cast<uint32_t>(samples.size()));
   return out + samples;
 }
 
@@ -51,7 +48,7 @@ std::string SquareSamples(const WaveSpec& format, int frames, int amplitude, int
       if (format.bits == 8) {
         out += static_cast<char>(std::clamp(128 + value / 256, 0, 255));
       } else {
-        Put16(out, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(value))));
+        PutLittle16(out, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(value))));
       }
     }
   }

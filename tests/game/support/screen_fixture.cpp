@@ -12,6 +12,7 @@
 #include "game/game_values.h"
 #include "game/pictures.h"
 #include "game/screens.h"
+#include "platform/core/little_endian.h"
 #include "platform/core/page.h"
 #include "shell/game_app.h"
 #include "shell/input_state.h"
@@ -30,14 +31,8 @@ uint8_t FontPixel(int x, int y) {
   return static_cast<uint8_t>(digits ? 101 + n : 1 + n);
 }
 
-void Put16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
+using lockstep::platform::PutLittle16;
+using lockstep::platform::PutLittle32;
 
 // A canonical 22050 Hz mono 16-bit WAV of a square wave.
 std::string SquareWave(int ms, int amplitude) {
@@ -45,20 +40,20 @@ std::string SquareWave(int ms, int amplitude) {
   std::string samples;
   for (int frame = 0; frame < frames; ++frame) {
     const int value = (frame % 40) < 20 ? amplitude : -amplitude;
-    Put16(samples, static_cast<uint16_t>(static_cast<int16_t>(value)));
+    PutLittle16(samples, static_cast<uint16_t>(static_cast<int16_t>(value)));
   }
   std::string out = "RIFF";
-  Put32(out, static_cast<uint32_t>(36 + samples.size()));
+  PutLittle32(out, static_cast<uint32_t>(36 + samples.size()));
   out += "WAVEfmt ";
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put32(out, 22050);
-  Put32(out, 22050 * 2);
-  Put16(out, 2);
-  Put16(out, 16);
+  PutLittle32(out, 16);
+  PutLittle16(out, 1);
+  PutLittle16(out, 1);
+  PutLittle32(out, 22050);
+  PutLittle32(out, 22050 * 2);
+  PutLittle16(out, 2);
+  PutLittle16(out, 16);
   out += "data";
-  Put32(out, static_cast<uint32_t>(samples.size()));
+  PutLittle32(out, static_cast<uint32_t>(samples.size()));
   return out + samples;
 }
 
