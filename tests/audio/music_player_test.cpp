@@ -149,6 +149,63 @@ TEST_F(MusicPlayerTest, OnlyThePlayingTuneHoldsItsInstrumentsFromItsFirstNote) {
   EXPECT_TRUE(synth.Holds(flute)) << "let go by a download while it plays";
 }
 
+// A channel gets the piano (the drum kit on channel 10) only when the tune plays a note
+// on it before choosing an instrument; a tune's first notes must sound all the same.
+struct FirstNotesCase {
+  const char* what;
+  std::string (*tune)();
+  MUSIC_TIME start;
+};
+
+void PrintTo(const FirstNotesCase& tuneCase, std::ostream* out) { *out << tuneCase.what; }
+
+class FirstNotesTest : public MusicPlayerTest, public ::testing::WithParamInterface<FirstNotesCase> {};
+
+TEST_P(FirstNotesTest, SoundFromTheStart) {
+  WriteBytes(PathIn("First.mid"), GetParam().tune());
+  MusicPlayer player;
+  ASSERT_EQ(player.Init(nullptr), 1);
+  ASSERT_EQ(player.Load(MUSIC_STAGE, "First.mid"), 1);
+  ASSERT_EQ(player.Play(MUSIC_STAGE, GetParam().start, 0, 0), 1);
+  Sleep(400);
+  EXPECT_TRUE(SoundsIn(5, 150)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tunes, FirstNotesTest,
+    ::testing::Values(
+        FirstNotesCase{"a note before any instrument is chosen",
+                       [] { return MidiWriter().NoteOn(0, 0, 60).NoteOff(96, 0, 60).File(96); }, 0},
+        FirstNotesCase{"a drum on channel 10 before any kit is chosen",
+                       [] { return MidiWriter().NoteOn(0, 9, 38).NoteOff(96, 9, 38).File(96); }, 0},
+        FirstNotesCase{"a note before the instrument its channel chooses later",
+                       [] {
+                         return MidiWriter()
+                             .NoteOn(0, 0, 60)
+                             .NoteOff(48, 0, 60)
+                             .Program(96, 0, kOrgan)
+                             .NoteOn(96, 0, 64)
+                             .NoteOff(192, 0, 64)
+                             .File(192);
+                       },
+                       0},
+        FirstNotesCase{"an instrument chosen before the start point",
+                       [] {
+                         return MidiWriter()
+                             .Program(0, 1, kOrgan)
+                             .NoteOn(0, 1, 48)
+                             .NoteOff(48, 1, 48)
+                             .NoteOn(96, 1, 60)
+                             .NoteOff(192, 1, 60)
+                             .File(192);
+                       },
+                       DMUS_PPQ},
+        FirstNotesCase{"an instrument chosen on one channel, a note on another",
+                       [] {
+                         return MidiWriter().Program(0, 0, kOrgan).NoteOn(0, 2, 67).NoteOff(96, 2, 67).File(96);
+                       },
+                       0}));
+
 TEST_F(MusicPlayerTest, SlotsPast255AreRefused) {
   MusicPlayer player;
   ASSERT_EQ(player.Init(nullptr), 1);
