@@ -1,0 +1,12 @@
+// The bytes the program's heap holds at this moment, for a long scripted run to show that
+// nothing grows: the allocator's own count of bytes handed out and not yet freed.
+#pragma once
+#include <cstdint>
+
+namespace lockstep::platform {
+
+// Under AddressSanitizer its allocator's figure (bytes requested and not yet freed);
+// otherwise glibc's, from mallinfo2 (in-use bytes of every arena plus mapped blocks).
+uint64_t HeapBytesInUse();
+
+}  // namespace lockstep::platform
