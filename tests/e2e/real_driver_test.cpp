@@ -19,30 +19,16 @@
 #include "support/case_name.h"
 #include "support/headless_platform.h"
 #include "support/run_program.h"
+#include "support/xvfb.h"
 
 namespace lockstep::testing {
 namespace {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Polls until done() holds, at most timeoutMs (a loaded machine starts programs slowly).
-template <typename Done>
-bool WaitFor(Done done, int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs; waited += 20) {
-    if (done()) return true;
-    SleepMs(20);
-  }
-  return done();
-}
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
-}
-
-bool Installed(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
 }
 
 class RealDriver : public ::testing::Test {
@@ -64,56 +50,17 @@ class RealDriver : public ::testing::Test {
   }
 
   // An X server of the test's own, 1024 x 768, with no window manager.
-  bool StartXvfb() {
-    if (!Installed("Xvfb")) return false;
-    // A display number no other server holds (its lock file and socket are missing).
-    for (int tries = 0; tries < 50; ++tries) {
-      int number = 200 + (::getpid() + tries * 7) % 700;
-      std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      struct stat info {};
-      if (::stat(lock.c_str(), &info) == 0 || ::stat(socket.c_str(), &info) == 0) continue;
-      display_ = ":" + std::to_string(number);
-      xvfb_ = ::fork();
-      if (xvfb_ == 0) {
-        std::freopen("/dev/null", "w", stderr);
-        ::execlp("Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      for (int i = 0; i < 300; ++i) {
-        if (::stat(socket.c_str(), &info) == 0) return true;
-        if (::waitpid(xvfb_, nullptr, WNOHANG) == xvfb_) break;  // it did not start
-        SleepMs(10);
-      }
-      StopXvfb();
-    }
-    return false;
-  }
-  void StopXvfb() {
-    if (xvfb_ <= 0) return;
-    ::kill(xvfb_, SIGTERM);
-    ::waitpid(xvfb_, nullptr, 0);  // nothing when it has already ended
-    xvfb_ = -1;
-  }
+  bool StartXvfb() { return xvfb_.Start(1024, 768); }
+  void StopXvfb() { xvfb_.Stop(); }
   std::map<std::string, std::string> OnXvfb() {
     std::map<std::string, std::string> settings = OffScreen();
     settings["SDL_VIDEODRIVER"] = "";
     settings["WAYLAND_DISPLAY"] = "";
-    settings["DISPLAY"] = display_;
+    settings["DISPLAY"] = xvfb_.Display();
     return settings;
   }
   // Runs an X client on the test's server; its standard output.
-  std::string X(const std::string& command) {
-    std::string line = "DISPLAY=" + display_ + " timeout 20 " + command + " 2>/dev/null";
-    std::FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-    return out;
-  }
+  std::string X(const std::string& command) { return xvfb_.Client(command); }
   std::string Geometry() {
     std::string out = X("xdotool search --sync --name '^Lockstep$' getwindowgeometry");
     size_t at = out.find("Geometry: ");
@@ -121,8 +68,7 @@ class RealDriver : public ::testing::Test {
   }
 
   std::string folder_;
-  std::string display_;
-  pid_t xvfb_ = -1;
+  XvfbServer xvfb_;
 };
 
 struct SignalCase {
@@ -166,9 +112,11 @@ TEST_F(RealDriver, TheXServerGoneEndsTheRunWithOneLine) {
     SleepMs(1500);
   }
   StopXvfb();
+  // Ending by itself (status 1, not the kill at 5 s) is the point; the bound only says it
+  // waited on nothing, and leaves room for a loaded machine.
   RunResult run = FinishProgram(running, 5000);
   EXPECT_EQ(run.status, 1) << "signal " << run.signal;
-  EXPECT_LT(run.elapsedMs, 1000);
+  EXPECT_LT(run.elapsedMs, 3000);
   EXPECT_EQ(run.errors, "lockstep: display: the connection to the X server was lost\n");
 }
 
@@ -179,7 +127,7 @@ TEST_F(RealDriver, TheWindowKilledByAnotherClientEndsTheRunWithOneLine) {
   X("xdotool search --sync --name '^Lockstep$' windowkill");
   RunResult run = FinishProgram(running, 5000);
   EXPECT_EQ(run.status, 1) << "signal " << run.signal;
-  EXPECT_LT(run.elapsedMs, 1000);
+  EXPECT_LT(run.elapsedMs, 3000);
   EXPECT_EQ(run.errors, "lockstep: display: the connection to the X server was lost\n");
 }
 

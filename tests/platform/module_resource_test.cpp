@@ -52,26 +52,27 @@ TEST(ModuleResources, RegisteredOnesAreFoundByTypeAndName) {
   EXPECT_EQ(SizeofResource(module, FindResourceA(module, "DEVICE_DIALOG1", RT_DIALOG_ID)), 3u);
 }
 
-// The device dialog's resource library: registered by name, loaded by LoadLibraryA from any
-// folder in any letter case, its template found in it and nowhere else.
+// A resource library the program registers itself (the game's own library is a real file,
+// see resource_library_test.cpp): loaded by LoadLibraryA from any folder in any letter
+// case, its resources found in it and nowhere else.
 TEST(ModuleResources, ARegisteredResourceLibraryLoadsAndHoldsItsResources) {
-  HMODULE library = platform::RegisterResourceLibrary("Wemdor_DLL.dll");
+  HMODULE library = platform::RegisterResourceLibrary("Registered_DLL.dll");
   ASSERT_NE(library, nullptr);
-  EXPECT_EQ(platform::RegisterResourceLibrary("WEMDOR_DLL.DLL"), library);
+  EXPECT_EQ(platform::RegisterResourceLibrary("REGISTERED_DLL.DLL"), library);
   EXPECT_NE(library, GetModuleHandleA(nullptr));
-  EXPECT_EQ(LoadLibraryA("Wemdor_DLL.dll"), library);
-  EXPECT_EQ(LoadLibraryA("wemdor_dll.DLL"), library);
-  EXPECT_EQ(LoadLibraryA(".\\Wemdor_DLL.dll"), library);
-  EXPECT_EQ(LoadLibraryA("C:/Games/Wemdor_DLL.dll"), library);
-  EXPECT_EQ(LoadLibraryA("Wemdor_DLL"), library);  // ".dll" is understood
+  EXPECT_EQ(LoadLibraryA("Registered_DLL.dll"), library);
+  EXPECT_EQ(LoadLibraryA("registered_dll.DLL"), library);
+  EXPECT_EQ(LoadLibraryA(".\\Registered_DLL.dll"), library);
+  EXPECT_EQ(LoadLibraryA("C:/Games/Registered_DLL.dll"), library);
+  EXPECT_EQ(LoadLibraryA("Registered_DLL"), library);  // ".dll" is understood
   SetLastError(0);
-  EXPECT_EQ(LoadLibraryA("Wemdor.dll"), nullptr);
+  EXPECT_EQ(LoadLibraryA("Registered.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
   EXPECT_EQ(platform::RegisterResourceLibrary(""), nullptr);
 
   platform::RegisterModuleResource(library, RT_DIALOG, "DEVICE_DIALOG1", "dialog");
-  HMODULE loaded = LoadLibraryA("Wemdor_DLL.dll");
+  HMODULE loaded = LoadLibraryA("Registered_DLL.dll");
   HRSRC found = FindResourceA(loaded, "DEVICE_DIALOG1", RT_DIALOG);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(SizeofResource(loaded, found), 6u);

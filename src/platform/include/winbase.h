@@ -26,6 +26,7 @@ typedef struct _SYSTEMTIME {
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_ALREADY_EXISTS 183L
+#define ERROR_BAD_EXE_FORMAT 193L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_NOT_SAME_DEVICE 17L
@@ -42,6 +43,10 @@ VOID WINAPI Sleep(DWORD milliseconds);
 VOID WINAPI GetLocalTime(LPSYSTEMTIME systemTime);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
+// A resource library (a DLL with resources only) from the program's own folder; a name
+// with a folder part is not looked for. Its resources are read as data and nothing in it
+// runs. ERROR_FILE_NOT_FOUND when it is not there, ERROR_BAD_EXE_FORMAT when the file
+// cannot be read as one.
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 DWORD WINAPI GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);

@@ -1,5 +1,5 @@
 // KERNEL32: sleeping, the local time, the program's own file, directories, moving and
-// deleting files, and modules.
+// deleting files, and the program's module (libraries and resources: resources.cpp).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 
 #include "platform/core/driver.h"
 #include "platform/core/hostpath.h"
-#include "platform/core/resources.h"
 #include "platform/core/runtime.h"
 
 namespace {
@@ -140,15 +139,6 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
   }
   return reinterpret_cast<HMODULE>(&programModule);
 }
-
-HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
-  // No code libraries exist here; a resource library the program registered loads.
-  if (HMODULE library = lockstep::platform::FindResourceLibrary(fileName)) return library;
-  lastError = ERROR_FILE_NOT_FOUND;
-  return nullptr;
-}
-
-BOOL WINAPI FreeLibrary(HMODULE module) { return module ? TRUE : FALSE; }
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
   char path[4096];

@@ -1,13 +1,21 @@
 // FindResourceA and friends over the one table of the resources that modules carry, and
-// the resource libraries that LoadLibraryA finds.
+// the resource libraries that LoadLibraryA loads: the program's registered ones, and
+// resource-only DLL files from the program's own folder, whose resources are read as data
+// (pe_resources.h) into the table under the library's module handle.
 #include <windows.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <string>
+#include <vector>
 
+#include "platform/core/codepage.h"
+#include "platform/core/hostpath.h"
 #include "platform/core/resources.h"
+#include "platform/core/runtime.h"
+#include "platform/kernel32/pe_resources.h"
 
 namespace {
 
@@ -67,6 +75,8 @@ Resource* FindEntry(const void* handle) {
 // A resource library's module handle points at its entry here.
 struct Library {
   std::string name;  // the file name without its folder, upper-cased, ".DLL" when it has no extension
+  bool fromFile = false;  // read from a file by LoadLibraryA (else registered by the program)
+  unsigned loads = 0;     // a file library's LoadLibraryA calls not yet matched by FreeLibrary
 };
 
 std::list<Library>& Libraries() {
@@ -83,6 +93,122 @@ std::string LibraryName(const char* fileName) {
   return name;
 }
 
+Library* FindLibrary(const void* module) {
+  for (Library& library : Libraries()) {
+    if (&library == module) return &library;
+  }
+  return nullptr;
+}
+
+Library* FindLibraryNamed(const std::string& name, bool fromFile) {
+  for (Library& library : Libraries()) {
+    if (library.name == name && library.fromFile == fromFile) return &library;
+  }
+  return nullptr;
+}
+
+bool HasFolderPart(const char* fileName) { return std::string(fileName).find_first_of("\\/:") != std::string::npos; }
+
+// The folder of the running program, as a host path ending in '/'; "" when unknown.
+std::string ProgramFolder() {
+  char path[MAX_PATH * 4];
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+  if (length == 0 || length >= sizeof(path)) return {};
+  std::string folder(path, length);
+  size_t slash = folder.find_last_of('/');
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+bool ReadFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
+  std::FILE* file = lockstep::platform::HostOpen(hostPath.c_str(), "rb");
+  if (!file) return false;
+  uint8_t block[65536];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof(block), file)) > 0) bytes.insert(bytes.end(), block, block + got);
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+// A type or name from the file as FindResourceA takes it: an integer resource, or the
+// text in the program's code page.
+std::string NarrowText(const std::u16string& text) {
+  std::string utf16le;
+  for (char16_t c : text) {
+    utf16le += static_cast<char>(c & 0xFF);
+    utf16le += static_cast<char>(c >> 8);
+  }
+  std::string narrow;
+  lockstep::platform::ConvertText("CP932", "UTF-16LE", utf16le.data(), utf16le.size(), 2, "?", false, narrow);
+  return narrow;
+}
+
+// Which of a resource's languages FindResourceA finds: Japanese (Japan) first, the game's
+// own language, then any other Japanese, then a neutral one, then the first in the file.
+int LanguageRank(uint16_t language) {
+  if (language == 0x0411) return 0;
+  if ((language & 0x3FF) == 0x11) return 1;
+  if ((language & 0x3FF) == 0) return 2;
+  return 3;
+}
+
+bool SameId(const lockstep::platform::PeResourceId& a, const lockstep::platform::PeResourceId& b) {
+  return a.isInteger == b.isInteger && (a.isInteger ? a.integer == b.integer : a.text == b.text);
+}
+
+void RegisterFileResources(HMODULE module, const std::vector<uint8_t>& file,
+                           const std::vector<lockstep::platform::PeResource>& resources) {
+  std::vector<const lockstep::platform::PeResource*> chosen;
+  for (const lockstep::platform::PeResource& resource : resources) {
+    bool placed = false;
+    for (const lockstep::platform::PeResource*& best : chosen) {
+      if (!SameId(best->type, resource.type) || !SameId(best->name, resource.name)) continue;
+      if (LanguageRank(resource.language) < LanguageRank(best->language)) best = &resource;
+      placed = true;
+      break;
+    }
+    if (!placed) chosen.push_back(&resource);
+  }
+  for (const lockstep::platform::PeResource* resource : chosen) {
+    std::string type = resource->type.isInteger ? std::string() : NarrowText(resource->type.text);
+    std::string name = resource->name.isInteger ? std::string() : NarrowText(resource->name.text);
+    LPCSTR typeId = resource->type.isInteger ? MAKEINTRESOURCEA(resource->type.integer) : type.c_str();
+    LPCSTR nameId = resource->name.isInteger ? MAKEINTRESOURCEA(resource->name.integer) : name.c_str();
+    const char* bytes = reinterpret_cast<const char*>(file.data()) + resource->offset;
+    lockstep::platform::RegisterModuleResource(module, typeId, nameId, std::string(bytes, resource->size));
+  }
+}
+
+// Opens fileName in the program's folder and registers its resources under a new library
+// handle; null (with the error set) when it is not there or cannot be read.
+HMODULE LoadLibraryFile(const char* fileName, const std::string& name) {
+  std::string file = fileName;
+  if (file.find('.') == std::string::npos) file += ".dll";
+  std::string folder = ProgramFolder();
+  std::vector<uint8_t> bytes;
+  if (folder.empty() || !ReadFile(folder + file, bytes)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  lockstep::platform::PeResourceSection section = lockstep::platform::ReadPeResources(bytes.data(), bytes.size());
+  if (!section.ok) {
+    lockstep::platform::ReportFailure("LoadLibraryA " + file,
+                                      "not a resource library that can be read: " + section.error);
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  Libraries().push_back(Library{name, true, 1});
+  HMODULE module = reinterpret_cast<HMODULE>(&Libraries().back());
+  try {
+    RegisterFileResources(module, bytes, section.resources);
+  } catch (...) {  // all or nothing: no half-registered library stays behind
+    Resources().remove_if([module](const Resource& resource) { return resource.module == module; });
+    Libraries().pop_back();
+    throw;
+  }
+  return module;
+}
+
 }  // namespace
 
 namespace lockstep::platform {
@@ -90,17 +216,13 @@ namespace lockstep::platform {
 HMODULE RegisterResourceLibrary(const char* fileName) {
   if (HMODULE found = FindResourceLibrary(fileName)) return found;
   if (!fileName || LibraryName(fileName).empty()) return nullptr;
-  Libraries().push_back(Library{LibraryName(fileName)});
+  Libraries().push_back(Library{LibraryName(fileName), false, 0});
   return reinterpret_cast<HMODULE>(&Libraries().back());
 }
 
 HMODULE FindResourceLibrary(const char* fileName) {
   if (!fileName) return nullptr;
-  std::string name = LibraryName(fileName);
-  for (Library& library : Libraries()) {
-    if (library.name == name) return reinterpret_cast<HMODULE>(&library);
-  }
-  return nullptr;
+  return reinterpret_cast<HMODULE>(FindLibraryNamed(LibraryName(fileName), false));
 }
 
 ResourceScript::ResourceScript(void (*fill)(HMODULE program)) { fill(GetModuleHandleA(nullptr)); }
@@ -117,6 +239,48 @@ void RegisterModuleResource(HMODULE module, LPCSTR type, LPCSTR name, std::strin
 }
 
 }  // namespace lockstep::platform
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
+  if (!fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  try {
+    // A library the program registered itself, by its file name in any folder.
+    if (HMODULE registered = lockstep::platform::FindResourceLibrary(fileName)) return registered;
+    // A file only from the program's own folder: never a folder the name gives, the
+    // current directory or a search path.
+    const std::string name = LibraryName(fileName);
+    if (HasFolderPart(fileName) || name == "." || name == "..") {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    if (Library* loaded = FindLibraryNamed(name, true)) {
+      ++loaded->loads;
+      return reinterpret_cast<HMODULE>(loaded);
+    }
+    return LoadLibraryFile(fileName, name);
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+BOOL WINAPI FreeLibrary(HMODULE module) {
+  if (module && module == GetModuleHandleA(nullptr)) return TRUE;  // the program stays
+  Library* library = FindLibrary(module);
+  if (!library) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // A file library goes with its last FreeLibrary, and its resources with it; a library the
+  // program registered stays.
+  if (library->fromFile && --library->loads == 0) {
+    Resources().remove_if([module](const Resource& resource) { return resource.module == module; });
+    Libraries().remove_if([library](const Library& entry) { return &entry == library; });
+  }
+  return TRUE;
+}
 
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   if (!name || !type) {

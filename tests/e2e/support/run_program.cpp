@@ -34,7 +34,7 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
 
 RunningProgram StartProgram(const std::string& program, const std::string& folder,
                             const std::map<std::string, std::string>& settings,
-                            const std::vector<std::string>& arguments) {
+                            const std::vector<std::string>& arguments, int limitSeconds) {
   RunningProgram running;
   std::string path = program.find('/') != std::string::npos ? program : std::string(LOCKSTEP_BIN_DIR) + "/" + program;
   std::string errorsFile = folder + "/stderr.txt";
@@ -63,7 +63,8 @@ RunningProgram StartProgram(const std::string& program, const std::string& folde
     ::dup2(output, 1);
     int nothing = ::open("/dev/null", O_RDONLY);
     ::dup2(nothing, 0);
-    ::alarm(60);  // a run that hangs ends as killed by a signal (status -1), not by CTest's limit
+    ::alarm(static_cast<unsigned>(limitSeconds));  // a run that hangs ends as killed by a signal (status -1),
+                                                   // not by CTest's limit
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }

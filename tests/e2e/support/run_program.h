@@ -28,7 +28,8 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
                      const std::map<std::string, std::string>& settings,
                      const std::vector<std::string>& arguments);
 
-// The same, in two steps, for a test that acts on the program while it runs.
+// The same, in two steps, for a test that acts on the program while it runs. A program
+// still running after limitSeconds ends by SIGALRM, so that no run can hang a test.
 struct RunningProgram {
   int pid = -1;
   std::string errorsFile;
@@ -36,7 +37,7 @@ struct RunningProgram {
 };
 RunningProgram StartProgram(const std::string& program, const std::string& folder,
                             const std::map<std::string, std::string>& settings,
-                            const std::vector<std::string>& arguments = {});
+                            const std::vector<std::string>& arguments = {}, int limitSeconds = 60);
 // Waits for the end at most timeoutMs; a program still running then is killed (SIGKILL)
 // and the result says so (signal 9). elapsedMs counts from this call.
 RunResult FinishProgram(const RunningProgram& running, int timeoutMs);
