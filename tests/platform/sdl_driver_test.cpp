@@ -15,7 +15,9 @@
 #include "platform/core/runtime.h"
 #include "platform/drivers/sdl/sdl_driver.h"
 #include "platform/drivers/sdl/sdl_keys.h"
+#include "platform/core/resources.h"
 #include "support/case_name.h"
+#include "support/dialog_templates.h"
 #include "support/headless_platform.h"
 
 // LeakSanitizer's hooks, present only in a sanitizer build.
@@ -456,6 +458,208 @@ TEST_F(SdlMessageBox, LongTextIsWrappedToFitTheDisplay) {
   EXPECT_GE(frame.left, 0);
   EXPECT_LE(frame.right, 640);
 }
+
+
+// ---- Dialogs ----
+
+// Fills list 1000 with three lines; OK ends with the selection + 10 (none selected: the
+// dialog stays open), Cancel with 0, WM_CLOSE with 5.
+INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    for (const char* line : {"Primary Display Driver", "Second display", ""}) {
+      SendDlgItemMessageA(dialog, 1000, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    }
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    auto selection = static_cast<int>(SendDlgItemMessageA(dialog, 1000, LB_GETCURSEL, 0, 0));
+    if (selection >= 0) EndDialog(dialog, selection + 10);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  if (message == WM_CLOSE) {
+    EndDialog(dialog, 5);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+LPCDLGTEMPLATEA ChooserTemplate() {
+  HMODULE library = platform::RegisterResourceLibrary("SdlDialogs.dll");
+  platform::RegisterModuleResource(library, RT_DIALOG, "CHOOSER", testing::BuildTemplate(testing::ChooserSpec(true)));
+  HRSRC found = FindResourceA(library, "CHOOSER", RT_DIALOG);
+  return static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(library, found)));
+}
+
+void PushClick(Uint32 type, int x, int y, Uint8 clicks) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.type = type;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = clicks;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
+// The middle of line `line` of the dialog's list, on the display.
+void LinePoint(platform::ModalDialog& dialog, const platform::DialogPicture& picture, int line, int& x, int& y) {
+  platform::DialogView view = dialog.View();
+  const platform::DialogControlView& list = view.controls[0];
+  x = picture.ClientLeft() + (list.rect.left + list.rect.right) / 2;
+  y = picture.ClientTop() + list.rect.top + platform::kListBoxEdge + list.lineHeight * line + list.lineHeight / 2;
+}
+
+class SdlDialog : public SdlDriver {
+ protected:
+  void TearDown() override {
+    platform::WatchSdlDialogs(nullptr);
+    SdlDriver::TearDown();
+  }
+};
+
+TEST_F(SdlDialog, IsDrawnOverThePageAndADoubleClickOnALineChoosesIt) {
+  static std::vector<uint32_t> shown;
+  static platform::BoxRect frame;
+  static int frames = 0;
+  frames = 0;
+  shown.clear();
+  platform::WatchSdlDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
+    ++frames;
+    if (frames == 2) {
+      shown = Shown();
+      frame = picture.Window().frame;
+      int x = 0, y = 0;
+      LinePoint(dialog, picture, 1, x, y);
+      PushClick(SDL_MOUSEBUTTONDOWN, x, y, 1);
+      PushClick(SDL_MOUSEBUTTONUP, x, y, 1);
+      PushClick(SDL_MOUSEBUTTONDOWN, x, y, 2);
+      PushClick(SDL_MOUSEBUTTONUP, x, y, 2);
+    }
+    if (frames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, ChooserTemplate(), window_, ChooserProc, 0), 11);
+  ASSERT_EQ(shown.size(), 640u * 480u);
+  // Centred over the page, which shows unchanged around it.
+  EXPECT_GT(frame.left, 0);
+  EXPECT_LE(std::abs(frame.left + frame.right - 640), 1);
+  for (int x : {0, 8, frame.left - 1, frame.right, 639}) {
+    EXPECT_EQ(shown[static_cast<size_t>(frame.top + 30) * 640 + x] | 0xFF000000u, Stripe(x)) << x;
+  }
+  // The caption in white on the bar, the list's white well with black text, the face.
+  platform::BoxRect bar{frame.left + 3, frame.top + 3, frame.right - 24, frame.top + 21};
+  EXPECT_GT(CountIn(shown, bar, 0xFFFFFFFF), 20);
+  platform::BoxRect client{frame.left + 3, frame.top + 22, frame.right - 3, frame.bottom - 3};
+  EXPECT_GT(CountIn(shown, client, 0xFFFFFFFF), 5000) << "the list's well";
+  EXPECT_GT(CountIn(shown, client, 0xFF000000), 300) << "the lines and the buttons' labels";
+  EXPECT_GT(CountIn(shown, client, 0xFFC0C0C0), 3000) << "the dialog's face";
+}
+
+// The procedure's message box (OK with nothing selected) shows over the dialog, and the
+// dialog goes on after it.
+TEST_F(SdlDialog, AMessageBoxFromTheProcedureShowsOverTheDialog) {
+  static platform::BoxRect dialogFrame;
+  static uint32_t besideTheBox = 0;
+  static int boxFrames = 0, dialogFrames = 0;
+  boxFrames = dialogFrames = 0;
+  platform::WatchSdlDialogs([](platform::ModalDialog&, const platform::DialogPicture& picture) {
+    dialogFrame = picture.Window().frame;
+    ++dialogFrames;
+    if (dialogFrames == 2) Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);  // OK, no line
+    if (dialogFrames == 4) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    if (dialogFrames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  });
+  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture& box) {
+    if (++boxFrames == 2) {
+      // The dialog's face, left of the box, inside the dialog's frame.
+      int x = dialogFrame.left + 4, y = (box.Frame().top + box.Frame().bottom) / 2;
+      if (x < box.Frame().left) besideTheBox = box.Pixels()[static_cast<size_t>(y) * 640 + x];
+      Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+    }
+  });
+  struct BoxOnOk {
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+      if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        MessageBoxA(dialog, "Choose a line", "Error", MB_ICONINFORMATION);
+        return TRUE;
+      }
+      return ChooserProc(dialog, message, wParam, lParam);
+    }
+  };
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, ChooserTemplate(), window_, BoxOnOk::Proc, 0), 0);
+  EXPECT_GE(boxFrames, 2);
+  EXPECT_GE(dialogFrames, 4) << "the dialog went on after the box";
+  EXPECT_LE(dialogFrames, 300);
+  EXPECT_EQ(besideTheBox, 0xFFC0C0C0u);
+}
+
+struct DialogInputCase {
+  const char* name;
+  std::vector<SDL_Keycode> keys;
+  int clickOn;  // -1 none, -2 the close button, else the control clicked (0 list line 0, 1 OK, 2 Cancel)
+  INT_PTR result;
+};
+
+class SdlDialogInput : public SdlDialog, public ::testing::WithParamInterface<DialogInputCase> {};
+
+TEST_P(SdlDialogInput, EndsTheDialogAsAPlayerWould) {
+  static const DialogInputCase* c = nullptr;
+  static int frames = 0;
+  c = &GetParam();
+  frames = 0;
+  platform::WatchSdlDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
+    if (++frames != 2) {
+      if (frames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+      return;
+    }
+    // A click on a line comes before the keys; any other click after them.
+    auto pushKeys = [] {
+      for (SDL_Keycode code : c->keys) {
+        SDL_Scancode scancode = SDL_GetScancodeFromKey(code);
+        Push(SDL_KEYDOWN, code, scancode, KMOD_NONE);
+        Push(SDL_KEYUP, code, scancode, KMOD_NONE);
+      }
+    };
+    if (c->clickOn != 0) pushKeys();
+    if (c->clickOn == 0) {
+      int x = 0, y = 0;
+      LinePoint(dialog, picture, 0, x, y);
+      PushClick(SDL_MOUSEBUTTONDOWN, x, y, 1);
+      PushClick(SDL_MOUSEBUTTONUP, x, y, 1);
+    } else if (c->clickOn > 0) {
+      platform::DialogRect r = dialog.View().controls[static_cast<size_t>(c->clickOn)].rect;
+      int x = picture.ClientLeft() + (r.left + r.right) / 2, y = picture.ClientTop() + (r.top + r.bottom) / 2;
+      PushClick(SDL_MOUSEBUTTONDOWN, x, y, 1);
+      PushClick(SDL_MOUSEBUTTONUP, x, y, 1);
+    } else if (c->clickOn == -2) {
+      const platform::BoxRect& r = picture.Window().closeButton;
+      PushClick(SDL_MOUSEBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+      PushClick(SDL_MOUSEBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+    }
+    if (c->clickOn == 0) pushKeys();
+  });
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, ChooserTemplate(), window_, ChooserProc, 0), c->result);
+  EXPECT_LE(frames, 300) << "the dialog did not end by the input";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlDialogInput,
+    ::testing::Values(DialogInputCase{"DownDownEnter", {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, -1, 11},
+                      DialogInputCase{"EndEnter", {SDLK_END, SDLK_RETURN}, -1, 12},
+                      DialogInputCase{"EndHomeEnter", {SDLK_END, SDLK_HOME, SDLK_RETURN}, -1, 10},
+                      // Enter with nothing selected keeps the dialog open; Escape cancels.
+                      DialogInputCase{"EnterThenEscape", {SDLK_RETURN, SDLK_ESCAPE}, -1, 0},
+                      DialogInputCase{"ClickALineThenEnter", {SDLK_RETURN}, 0, 10},
+                      DialogInputCase{"ClickCancel", {}, 2, 0},
+                      DialogInputCase{"DownThenClickOk", {SDLK_DOWN}, 1, 10},
+                      DialogInputCase{"TheCloseButton", {}, -2, 5},
+                      // Tab from the list to OK, Space presses it (with line 0 chosen by Down).
+                      DialogInputCase{"TabToOkAndSpace", {SDLK_DOWN, SDLK_TAB, SDLK_SPACE}, -1, 10}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace lockstep

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/dialog.h"
 #include "platform/core/page.h"
 
 namespace lockstep::platform {
@@ -70,6 +71,12 @@ class Driver {
   // close button); headless: answered by the script or at once.
   virtual MessageBoxAnswer MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                                       MessageBoxIcon icon) = 0;
+
+  // A modal dialog (DialogBoxIndirectParamA): shown until it has ended, with the player's
+  // input or the script's answers handed to it; headless: logged as "dialog: <name>",
+  // answered by the script, cancelled when no answer is left. The dialog's procedure runs
+  // inside the calls made on it, and may open a message box from there.
+  virtual void RunDialog(ModalDialog& dialog) = 0;
 };
 
 // The drivers there are (drivers/driver_list.cpp): the one with this name, or null.

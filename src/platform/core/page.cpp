@@ -11,12 +11,18 @@ namespace {
 VisiblePageProvider pageProvider = nullptr;
 int displayWidth = 640;
 int displayHeight = 480;
+PageOverlay& Overlay() {
+  static PageOverlay overlay;
+  return overlay;
+}
 
 }  // namespace
 
 void SetVisiblePageProvider(VisiblePageProvider provider) { pageProvider = provider; }
 
 bool GetVisiblePage(VisiblePage& page) { return pageProvider && pageProvider(page); }
+
+void SetPageOverlay(PageOverlay overlay) { Overlay() = std::move(overlay); }
 
 void SetDisplaySize(int width, int height) {
   displayWidth = width;
@@ -43,6 +49,18 @@ bool SaveVisiblePagePng(const char* hostPath, std::string& error) {
         out[3 * x + 1] = colour.g;
         out[3 * x + 2] = colour.b;
       }
+    }
+  }
+  if (Overlay()) {
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < argb.size(); ++i) {
+      argb[i] = 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    }
+    Overlay()(argb, width, height);
+    for (size_t i = 0; i < argb.size(); ++i) {
+      rgb[3 * i] = static_cast<png_byte>(argb[i] >> 16);
+      rgb[3 * i + 1] = static_cast<png_byte>(argb[i] >> 8);
+      rgb[3 * i + 2] = static_cast<png_byte>(argb[i]);
     }
   }
 

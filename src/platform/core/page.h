@@ -2,6 +2,7 @@
 // the palette in force, and the pointer's picture.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,13 @@ struct PointerImage {
   std::vector<uint32_t> argb;
 };
 
-// Writes the visible page (palette applied) as an 8-bit RGB PNG; false with a reason.
+// What a modal dialog shows over the page while it is open: drawn onto the page's pixels
+// (0xAARRGGBB, width x height). Shots save the page with it. Empty: nothing.
+using PageOverlay = std::function<void(std::vector<uint32_t>& argb, int width, int height)>;
+void SetPageOverlay(PageOverlay overlay);
+
+// Writes the visible page (palette applied, any overlay drawn over it) as an 8-bit RGB
+// PNG; false with a reason.
 bool SaveVisiblePagePng(const char* hostPath, std::string& error);
 
 }  // namespace lockstep::platform

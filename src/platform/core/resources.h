@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 #include <resource_compiler.h>
@@ -32,5 +33,17 @@ void RegisterModuleResource(HMODULE module, LPCSTR type, LPCSTR name, std::strin
 HMODULE RegisterResourceLibrary(const char* fileName);
 // The registered library of that file name, or null.
 HMODULE FindResourceLibrary(const char* fileName);
+
+// The registered resource whose bytes hold this address (what LockResource gave, or a
+// place inside it): its name as FindResourceA is given it ("DEVICE_DIALOG1", or "#101"
+// for an integer name), the address's offset in it and the resource's size. False for
+// an address inside no resource. Those who are handed only a pointer (a dialog template)
+// learn from here how far they may read.
+struct HeldResource {
+  std::string name;
+  size_t offset = 0;
+  size_t size = 0;
+};
+bool FindResourceHolding(const void* address, HeldResource& held);
 
 }  // namespace lockstep::platform

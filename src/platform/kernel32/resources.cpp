@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -332,3 +333,22 @@ BOOL WINAPI FreeResource(HGLOBAL loaded) {
   (void)loaded;
   return FALSE;
 }
+
+namespace lockstep::platform {
+
+bool FindResourceHolding(const void* address, HeldResource& held) {
+  if (!address) return false;
+  // Compared as integers: the address may belong to no resource at all.
+  auto at = reinterpret_cast<uintptr_t>(address);
+  for (const Resource& resource : Resources()) {
+    auto begin = reinterpret_cast<uintptr_t>(resource.bytes.data());
+    if (at < begin || at - begin >= resource.bytes.size()) continue;
+    held.offset = at - begin;
+    held.size = resource.bytes.size();
+    held.name = resource.name.isInteger ? "#" + std::to_string(resource.name.integer) : resource.name.text;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace lockstep::platform

@@ -122,6 +122,18 @@ void ForgetMessagesFor(HWND handle) {
   }
 }
 
+bool TakeMessageFor(HWND handle, MSG& msg) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    HWND to = it->msg.hwnd;
+    Window* window = FindWindow(to);
+    if (to != handle && !(window && window->parent == handle)) continue;
+    msg = it->msg;
+    queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
 void ResetQueue() {
   queue.clear();
   quitPosted = false;

@@ -53,7 +53,18 @@ Window* FindWindow(HWND handle) {
   return nullptr;
 }
 
-HWND MainWindow() { return windows.empty() ? nullptr : HandleOf(windows.front().get()); }
+HWND MainWindow() {
+  for (const auto& window : windows) {
+    if (!window->dialog && !window->parent) return HandleOf(window.get());
+  }
+  return nullptr;
+}
+
+HWND AddWindow(std::unique_ptr<Window> window) {
+  HWND handle = HandleOf(window.get());
+  windows.push_back(std::move(window));
+  return handle;
+}
 
 }  // namespace lockstep::platform::user32
 
@@ -98,7 +109,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     platform::ReportFailure("CreateWindowExA", std::string("no window class '") + className + "'");
     return nullptr;
   }
-  if (windows.empty() && platform::IsStarted()) {
+  if (!MainWindow() && platform::IsStarted()) {
     std::string why;
     if (!platform::CurrentDriver().OpenWindow(width, height, why)) {
       platform::ReportFailure("CreateWindowExA", why);

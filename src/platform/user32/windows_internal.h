@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/core/page.h"
@@ -20,10 +21,20 @@ struct Window {
   bool visible = false;
   bool topmost = false;
   bool everShown = false;
+  // A dialog and its controls (user32/dialog.cpp) are windows too, so that every window
+  // call reaches them; they never become the main window.
+  bool dialog = false;
+  HWND parent = nullptr;  // a control's dialog
+  int controlId = 0;
 };
 
 Window* FindWindow(HWND handle);  // null for a handle that is not a live window
-HWND MainWindow();                // the first live top-level window, or null
+HWND MainWindow();                // the first live top-level window that is no dialog, or null
+// Adds a window made by the dialog manager (no class, no WM_CREATE, no driver window).
+HWND AddWindow(std::unique_ptr<Window> window);
+// Takes the first waiting message for the window or its controls, without polling the
+// driver (a dialog's own posted messages, taken while the dialog runs).
+bool TakeMessageFor(HWND window, MSG& msg);
 void ForgetMessagesFor(HWND handle);
 void ResetQueue();
 

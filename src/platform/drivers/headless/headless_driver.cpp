@@ -8,6 +8,7 @@
 #include "platform/core/input.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
+#include "platform/drivers/dialog_picture.h"
 
 namespace lockstep::platform {
 namespace {
@@ -95,6 +96,40 @@ class HeadlessDriver final : public Driver {
     return answer.answer == ScriptCommand::Answer::Cancel ? MessageBoxAnswer::Cancel : MessageBoxAnswer::Ok;
   }
 
+  // Answered from the script, one answer after another while the dialog stays open (an
+  // OK that its procedure refuses needs the next one); with none left it is cancelled,
+  // and a dialog that will not close even then is ended with 0: no run waits on it. A
+  // shot taken while it waits for its answer shows it over the page.
+  void RunDialog(ModalDialog& dialog) override {
+    std::fprintf(stderr, "dialog: %s\n", OneLine(dialog.Name()).c_str());
+    std::fflush(stderr);
+    // A dialog opened from a dialog's procedure shows over the one that opened it.
+    dialogs_.push_back(&dialog);
+    SetPageOverlay([this](std::vector<uint32_t>& argb, int width, int height) {
+      for (ModalDialog* shown : dialogs_) DialogPicture(shown->View(), width, height).DrawOver(argb);
+    });
+    while (!dialog.Ended()) {
+      ScriptCommand answer;
+      if (!Script().TakeAnswer(answer)) {
+        dialog.AnswerCancel();
+        if (!dialog.Ended()) {
+          std::fprintf(stderr, "lockstep: headless: the dialog %s stays open when cancelled; ending it with 0\n",
+                       OneLine(dialog.Name()).c_str());
+          dialog.Abandon();
+        }
+        break;
+      }
+      if (answer.timeMs * 1000 > nowUs_) AdvanceTo(answer.timeMs * 1000);
+      switch (answer.answer) {
+        case ScriptCommand::Answer::Ok: dialog.AnswerOk(); break;
+        case ScriptCommand::Answer::Line: dialog.AnswerLine(answer.line); break;
+        case ScriptCommand::Answer::Cancel: dialog.AnswerCancel(); break;
+      }
+    }
+    dialogs_.pop_back();
+    if (dialogs_.empty()) SetPageOverlay(nullptr);
+  }
+
  private:
   uint64_t NextEventUs() const {
     uint64_t next = Script().NextEventMs();
@@ -139,6 +174,7 @@ class HeadlessDriver final : public Driver {
 
   uint64_t nowUs_ = 0;
   uint64_t refreshes_ = 0;
+  std::vector<ModalDialog*> dialogs_;  // the open ones, innermost last
   bool closeSent_ = false;
   int idleWaits_ = 0;
   AudioSpec spec_;

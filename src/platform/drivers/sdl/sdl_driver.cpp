@@ -11,6 +11,7 @@
 #include "platform/core/input.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
+#include "platform/drivers/dialog_picture.h"
 #include "platform/drivers/sdl/sdl_keys.h"
 #include "platform/drivers/sdl/sdl_message_box.h"
 #include "platform/drivers/sdl/sdl_session_end.h"
@@ -23,6 +24,11 @@ constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
 
 MessageBoxWatcher& BoxWatcher() {
   static MessageBoxWatcher watcher;
+  return watcher;
+}
+
+DialogWatcher& ShownDialogWatcher() {
+  static DialogWatcher watcher;
   return watcher;
 }
 
@@ -178,7 +184,9 @@ class SdlDriver final : public Driver {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (box_ && box_->Width() == textureWidth_ && box_->Height() == textureHeight_) {
-      PresentBox();
+      PresentPicture(box_->Pixels());
+    } else if (dialog_) {
+      PresentPicture(DialogOverPage());
     } else if (GetVisiblePage(page) && page.width == textureWidth_ && page.height == textureHeight_) {
       void* pixels = nullptr;
       int pitch = 0;
@@ -262,6 +270,8 @@ class SdlDriver final : public Driver {
   MessageBoxAnswer MessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) override {
     return RunMessageBox(caption, text, icon);
   }
+
+  void RunDialog(ModalDialog& dialog) override { RunModalDialog(dialog); }
 
  private:
   static void AudioThunk(void* userdata, Uint8* stream, int length) {
@@ -447,7 +457,8 @@ class SdlDriver final : public Driver {
       std::fflush(stderr);
       return MessageBoxAnswer::Ok;
     }
-    MessageBoxPicture box(PageAsPicture(), textureWidth_, textureHeight_, caption, text, icon);
+    // A box that a dialog's procedure opens shows over the dialog.
+    MessageBoxPicture box(dialog_ ? DialogOverPage() : PageAsPicture(), textureWidth_, textureHeight_, caption, text, icon);
     box_ = &box;
     ScriptCommand scripted;
     bool answerScripted = Script().TakeAnswer(scripted);
@@ -480,6 +491,151 @@ class SdlDriver final : public Driver {
     ApplyPointer();
     Present();
     return *answer;
+  }
+
+  // The dialog: modal, drawn over the visible page; before the game has a window (the
+  // display dialog at start-up) it opens one of its own for the time the dialog shows.
+  // The player's mouse and keys go to the dialog; the script's answers, each when its
+  // time has come, one after another while the dialog stays open; a request to close the
+  // window, or SIGTERM, closes the dialog (and a dialog that will not close then is
+  // ended with 0).
+  void RunModalDialog(ModalDialog& dialog) {
+    bool ownWindow = false;
+    if (!renderer_ || !texture_) {
+      std::string why;
+      if (!OpenWindow(displayWidth_, displayHeight_, why)) {
+        std::fprintf(stderr, "lockstep: the dialog %s cannot be shown (%s); cancelled\n", dialog.Name().c_str(),
+                     why.c_str());
+        dialog.AnswerCancel();
+        if (!dialog.Ended()) dialog.Abandon();
+        return;
+      }
+      ownWindow = true;
+      ShowWindow(true);
+    }
+    ModalDialog* outer = dialog_;
+    dialog_ = &dialog;
+    SetPageOverlay([this](std::vector<uint32_t>& argb, int width, int height) {
+      if (dialog_) DialogPicture(dialog_->View(), width, height).DrawOver(argb);
+    });
+    SDL_ShowCursor(SDL_ENABLE);
+    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    SDL_SetCursor(arrow_);
+    ScriptCommand scripted;
+    bool answerScripted = Script().TakeAnswer(scripted);
+    bool closeHeld = false;
+    while (!dialog.Ended()) {
+      Present();
+      if (ShownDialogWatcher()) ShownDialogWatcher()(dialog, DialogPicture(dialog.View(), textureWidth_, textureHeight_));
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(kRefreshUs / 1000))) {
+        do {
+          DialogEvent(dialog, event, closeHeld);
+        } while (!dialog.Ended() && SDL_PollEvent(&event));
+      }
+      if (!dialog.Ended() && TakeEndSignal()) {
+        PostClose();
+        dialog.Close();
+        if (!dialog.Ended()) dialog.Abandon();
+      }
+      uint64_t nowMs = Microseconds() / 1000;
+      if (!dialog.Ended() && answerScripted && nowMs >= scripted.timeMs) {
+        switch (scripted.answer) {
+          case ScriptCommand::Answer::Ok: dialog.AnswerOk(); break;
+          case ScriptCommand::Answer::Line: dialog.AnswerLine(scripted.line); break;
+          case ScriptCommand::Answer::Cancel: dialog.AnswerCancel(); break;
+        }
+        answerScripted = !dialog.Ended() && Script().TakeAnswer(scripted);
+      }
+      RunScript();
+    }
+    dialog_ = outer;
+    dialogClosePressed_ = false;
+    if (!dialog_) SetPageOverlay(nullptr);
+    if (ownWindow) {
+      CloseWindow();
+      return;
+    }
+    ShowPointer(pointerVisible_);
+    ApplyPointer();
+    Present();
+  }
+
+  void DialogEvent(ModalDialog& dialog, const SDL_Event& event, bool& closeHeld) {
+    int x = 0, y = 0;
+    DialogPicture picture(dialog.View(), textureWidth_, textureHeight_);
+    const BoxRect& closeButton = picture.Window().closeButton;
+    bool hasClose = picture.Window().hasCloseButton;
+    switch (event.type) {
+      case SDL_QUIT:
+        PostClose();
+        dialog.Close();
+        if (!dialog.Ended()) dialog.Abandon();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          PostClose();
+          dialog.Close();
+          if (!dialog.Ended()) dialog.Abandon();
+        }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        ToDisplay(event.button.x, event.button.y, x, y);
+        if (hasClose && closeButton.Contains(x, y)) {
+          closeHeld = true;
+          dialogClosePressed_ = true;
+        } else if (event.button.clicks >= 2) {
+          dialog.DoubleClick(x - picture.ClientLeft(), y - picture.ClientTop());
+        } else {
+          dialog.MouseDown(x - picture.ClientLeft(), y - picture.ClientTop());
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        ToDisplay(event.motion.x, event.motion.y, x, y);
+        dialogClosePressed_ = closeHeld && closeButton.Contains(x, y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        ToDisplay(event.button.x, event.button.y, x, y);
+        if (closeHeld) {
+          closeHeld = false;
+          dialogClosePressed_ = false;
+          if (closeButton.Contains(x, y)) dialog.Close();
+        } else {
+          dialog.MouseUp(x - picture.ClientLeft(), y - picture.ClientTop());
+        }
+        break;
+      case SDL_KEYDOWN: {
+        SDL_Keycode code = event.key.keysym.sym;
+        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt) {
+          if (!event.key.repeat) ToggleFullScreen();
+          SDL_SetCursor(arrow_);  // the dialog keeps the arrow
+          break;
+        }
+        if (code == SDLK_F4 && alt) {
+          dialog.Close();
+          break;
+        }
+        KeyMessage message = KeyMessageFromSdl(event.key.keysym);
+        if (message.virtualKey && !message.system) dialog.Key(message.virtualKey, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // The visible page with the open dialog over it.
+  std::vector<uint32_t> DialogOverPage() const {
+    std::vector<uint32_t> picture = PageAsPicture();
+    DialogPicture shown(dialog_->View(), textureWidth_, textureHeight_);
+    shown.PressClose(dialogClosePressed_);
+    shown.DrawOver(picture);
+    return picture;
   }
 
   std::optional<MessageBoxAnswer> BoxEvent(MessageBoxPicture& box, const SDL_Event& event, bool& okHeld,
@@ -566,13 +722,14 @@ class SdlDriver final : public Driver {
     return picture;
   }
 
-  void PresentBox() {
+  // A picture of the whole display (a box or a dialog over the page).
+  void PresentPicture(const std::vector<uint32_t>& picture) {
+    if (picture.size() != static_cast<size_t>(textureWidth_) * textureHeight_) return;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    const std::vector<uint32_t>& picture = box_->Pixels();
-    for (int y = 0; y < box_->Height(); ++y) {
-      std::copy_n(&picture[static_cast<size_t>(y) * box_->Width()], box_->Width(),
+    for (int y = 0; y < textureHeight_; ++y) {
+      std::copy_n(&picture[static_cast<size_t>(y) * textureWidth_], textureWidth_,
                   reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
     }
     SDL_UnlockTexture(texture_);
@@ -581,6 +738,8 @@ class SdlDriver final : public Driver {
   }
 
   MessageBoxPicture* box_ = nullptr;
+  ModalDialog* dialog_ = nullptr;
+  bool dialogClosePressed_ = false;
   uint64_t frequency_ = 1;
   uint64_t start_ = 0;
   uint64_t refreshes_ = 0;
@@ -609,6 +768,8 @@ class SdlDriver final : public Driver {
 std::unique_ptr<Driver> CreateSdlDriver() { return std::make_unique<SdlDriver>(); }
 
 void WatchSdlMessageBoxes(MessageBoxWatcher watcher) { BoxWatcher() = std::move(watcher); }
+
+void WatchSdlDialogs(DialogWatcher watcher) { ShownDialogWatcher() = std::move(watcher); }
 
 SDL_Surface* MakePictureSurface(const PointerImage& image, int scale) {
   if (image.width <= 0 || image.height <= 0 || scale < 1 ||

@@ -11,76 +11,14 @@
 namespace lockstep::platform {
 namespace {
 
-// The classic Windows colours of a dialog.
-constexpr uint32_t kFace = 0xFFC0C0C0, kHighlight = 0xFFFFFFFF, kShadow = 0xFF808080, kDarkShadow = 0xFF000000;
-constexpr uint32_t kText = 0xFF000000, kCaptionText = 0xFFFFFFFF;
-constexpr uint32_t kCaptionLeft = 0xFF000080, kCaptionRight = 0xFF1084D0;
-
 // Sizes as a Windows message box has them at 96 dots per inch with its 9-point font.
-constexpr int kFontPixels = 12;
-constexpr int kBorder = 3;
-constexpr int kCaptionHeight = 18;
+constexpr int kFontPixels = kBoxFontPixels;
+constexpr int kBorder = kBoxBorder;
 constexpr int kMargin = 11;
-constexpr int kIconSize = 32;
 constexpr int kIconGap = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kLineGap = 1;
-
-// Decodes UTF-8 (the text reached the driver as code page 932 turned into UTF-8); a broken
-// sequence becomes U+FFFD.
-std::u32string DecodeUtf8(const std::string& text) {
-  std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : -1;
-    char32_t value = extra == 0 ? byte : extra == 1 ? byte & 0x1F : extra == 2 ? byte & 0x0F : byte & 0x07;
-    bool ok = extra >= 0;
-    for (int k = 1; ok && k <= extra; ++k) {
-      if (i + static_cast<size_t>(k) >= text.size()) {
-        ok = false;
-        break;
-      }
-      auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((next & 0xC0) != 0x80) ok = false;
-      value = value << 6 | (next & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(value);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
-// The layer's Japanese gothic face at the message box size; nothing when no font exists.
-std::optional<fonts::ScaledFont> BoxFont(bool bold) {
-  fonts::FaceQuery query;
-  query.family = "IPAPGothic";
-  query.generic = fonts::Generic::Sans;
-  query.japanese = true;
-  fonts::FaceFile file;
-  std::string why;
-  if (!fonts::FindFace(query, file, why)) return std::nullopt;
-  fonts::FontFace* face = fonts::OpenFace(file.path, file.index, why);
-  if (!face) return std::nullopt;
-  return fonts::ScaleFont(*face, -kFontPixels, 0, bold, false);
-}
-
-int Advance(const std::optional<fonts::ScaledFont>& font, char32_t character) {
-  if (!font) return 0;
-  const fonts::Glyph* glyph = fonts::RenderGlyph(*font, character);
-  return glyph ? glyph->advance : 0;
-}
-
-int TextWidth(const std::optional<fonts::ScaledFont>& font, const std::u32string& text) {
-  int width = 0;
-  for (char32_t character : text) width += Advance(font, character);
-  return width;
-}
 
 // Splits the text at its line breaks (CR LF, LF or CR) and wraps lines wider than
 // maxWidth: at the last space when there is one, else between any two characters (as
@@ -126,85 +64,6 @@ std::vector<std::u32string> WrapLines(const std::optional<fonts::ScaledFont>& fo
   flush();
   return lines;
 }
-
-class Canvas {
- public:
-  Canvas(std::vector<uint32_t>& pixels, int width, int height) : pixels_(pixels), width_(width), height_(height) {}
-
-  void Fill(int left, int top, int right, int bottom, uint32_t colour) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width_);
-    bottom = std::min(bottom, height_);
-    for (int y = top; y < bottom; ++y) {
-      std::fill(&pixels_[static_cast<size_t>(y) * width_ + left], &pixels_[static_cast<size_t>(y) * width_] + right,
-                colour);
-    }
-  }
-  void Fill(const BoxRect& r, uint32_t colour) { Fill(r.left, r.top, r.right, r.bottom, colour); }
-
-  // A one-pixel edge: light on the top and left, dark on the bottom and right.
-  void Edge(const BoxRect& r, uint32_t light, uint32_t dark) {
-    Fill(r.left, r.top, r.right - 1, r.top + 1, light);
-    Fill(r.left, r.top, r.left + 1, r.bottom - 1, light);
-    Fill(r.left, r.bottom - 1, r.right, r.bottom, dark);
-    Fill(r.right - 1, r.top, r.right, r.bottom, dark);
-  }
-
-  void Plot(int x, int y, uint32_t colour, double coverage = 1.0) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
-    uint32_t& out = pixels_[static_cast<size_t>(y) * width_ + x];
-    if (coverage >= 1.0) {
-      out = colour;
-      return;
-    }
-    auto mix = [&](int shift) {
-      double a = (colour >> shift) & 0xFF, b = (out >> shift) & 0xFF;
-      return static_cast<uint32_t>(std::lround(a * coverage + b * (1 - coverage))) << shift;
-    };
-    out = 0xFF000000u | mix(16) | mix(8) | mix(0);
-  }
-
-  // A shape given by a test on points of a 32 x 32 icon cell, smoothed by sampling each
-  // pixel 4 x 4 times.
-  void Shape(int originX, int originY, const std::function<bool(double, double)>& inside, uint32_t colour) {
-    for (int y = 0; y < kIconSize; ++y) {
-      for (int x = 0; x < kIconSize; ++x) {
-        int hits = 0;
-        for (int sy = 0; sy < 4; ++sy) {
-          for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4) ? 1 : 0;
-        }
-        Plot(originX + x, originY + y, colour, hits / 16.0);
-      }
-    }
-  }
-
-  // Text on a baseline-free top line: the glyphs' ink in one colour, no smoothing.
-  int Text(const std::optional<fonts::ScaledFont>& font, int x, int top, const std::u32string& text, uint32_t colour,
-           int clipRight) {
-    if (!font) return x;
-    int baseline = top + font->ascent;
-    for (char32_t character : text) {
-      const fonts::Glyph* glyph = fonts::RenderGlyph(*font, character);
-      if (!glyph) continue;
-      if (x + glyph->advance > clipRight) break;
-      for (int row = 0; row < glyph->rows; ++row) {
-        for (int column = 0; column < glyph->width; ++column) {
-          if (glyph->ink[static_cast<size_t>(row) * glyph->width + column]) {
-            Plot(x + glyph->left + column, baseline - glyph->top + row, colour);
-          }
-        }
-      }
-      x += glyph->advance;
-    }
-    return x;
-  }
-
- private:
-  std::vector<uint32_t>& pixels_;
-  int width_;
-  int height_;
-};
 
 bool InCircle(double x, double y, double cx, double cy, double radius) {
   return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
@@ -306,35 +165,6 @@ void DrawIcon(Canvas& canvas, int x, int y, MessageBoxIcon icon, const std::opti
   }
 }
 
-// A push button: the default button has a black frame; pushed in, its face shows a flat
-// shadow edge and the label moves one pixel down and right.
-void DrawButton(Canvas& canvas, const BoxRect& r, bool isDefault, bool pressed) {
-  canvas.Fill(r, kFace);
-  BoxRect inner = r;
-  if (isDefault) {
-    canvas.Edge(r, kDarkShadow, kDarkShadow);
-    inner = BoxRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-  }
-  if (pressed) {
-    canvas.Edge(inner, kShadow, kShadow);
-    return;
-  }
-  canvas.Edge(inner, kHighlight, kDarkShadow);
-  canvas.Edge(BoxRect{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1}, kFace, kShadow);
-}
-
-// The dotted focus rectangle.
-void DrawFocus(Canvas& canvas, const BoxRect& r) {
-  for (int x = r.left; x < r.right; x += 2) {
-    canvas.Plot(x, r.top, kText);
-    canvas.Plot(x, r.bottom - 1, kText);
-  }
-  for (int y = r.top; y < r.bottom; y += 2) {
-    canvas.Plot(r.left, y, kText);
-    canvas.Plot(r.right - 1, y, kText);
-  }
-}
-
 }  // namespace
 
 MessageBoxPicture::MessageBoxPicture(std::vector<uint32_t> page, int width, int height, const std::string& captionUtf8,
@@ -377,9 +207,9 @@ void MessageBoxPicture::Layout(const std::string& captionUtf8, const std::string
   frame_.top = (height_ - boxHeight) / 2;
   frame_.right = frame_.left + boxWidth;
   frame_.bottom = frame_.top + boxHeight;
-  captionBar_ = BoxRect{frame_.left + kBorder, frame_.top + kBorder, frame_.right - kBorder,
-                        frame_.top + kBorder + kCaptionHeight};
-  closeButton_ = BoxRect{captionBar_.right - 2 - 16, captionBar_.top + 2, captionBar_.right - 2, captionBar_.top + 2 + 14};
+  WindowFrame window = FrameAround(frame_);
+  captionBar_ = window.captionBar;
+  closeButton_ = window.closeButton;
   int clientLeft = frame_.left + kBorder, clientTop = captionBar_.bottom + 1;
   iconBox_ = BoxRect{clientLeft + kMargin, clientTop + kMargin, clientLeft + kMargin + kIconSize,
                      clientTop + kMargin + kIconSize};
@@ -411,34 +241,8 @@ void MessageBoxPicture::Draw() {
   Canvas canvas(pixels_, width_, height_);
   std::optional<fonts::ScaledFont> font = BoxFont(false), captionFont = BoxFont(true);
 
-  // The window frame: two raised edges around the dialog face.
-  canvas.Fill(frame_, kFace);
-  canvas.Edge(frame_, kFace, kDarkShadow);
-  canvas.Edge(BoxRect{frame_.left + 1, frame_.top + 1, frame_.right - 1, frame_.bottom - 1}, kHighlight, kShadow);
-
-  // The caption bar, shaded from dark to light blue, with the caption and the close button.
-  int barWidth = std::max(1, captionBar_.right - captionBar_.left - 1);
-  for (int x = captionBar_.left; x < captionBar_.right; ++x) {
-    double t = static_cast<double>(x - captionBar_.left) / barWidth;
-    auto channel = [&](int shift) {
-      double a = (kCaptionLeft >> shift) & 0xFF, b = (kCaptionRight >> shift) & 0xFF;
-      return static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
-    };
-    canvas.Fill(x, captionBar_.top, x + 1, captionBar_.bottom, 0xFF000000u | channel(16) | channel(8) | channel(0));
-  }
-  if (captionFont) {
-    int top = captionBar_.top + (kCaptionHeight - captionFont->height) / 2;
-    canvas.Text(captionFont, captionBar_.left + 3, top, caption_, kCaptionText, closeButton_.left - 2);
-  }
-  DrawButton(canvas, closeButton_, false, closePressed_);
-  int shift = closePressed_ ? 1 : 0;
-  double cx = closeButton_.left + 7.5 + shift, cy = closeButton_.top + 6.5 + shift;
-  for (int i = -3; i <= 3; ++i) {
-    for (int thick = 0; thick < 2; ++thick) {
-      canvas.Plot(static_cast<int>(cx + i) + thick, static_cast<int>(cy + i), kText);
-      canvas.Plot(static_cast<int>(cx - i) + thick, static_cast<int>(cy + i), kText);
-    }
-  }
+  WindowFrame window{frame_, captionBar_, closeButton_, true};
+  DrawWindowFrame(canvas, window, caption_, captionFont, closePressed_);
 
   // The icon and the text beside it.
   std::optional<fonts::ScaledFont> questionFont;

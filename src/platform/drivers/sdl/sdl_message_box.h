@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "platform/core/driver.h"
+#include "platform/drivers/classic_look.h"
 
 namespace lockstep::platform {
-
-struct BoxRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
 
 class MessageBoxPicture {
  public:
