@@ -81,10 +81,12 @@ void Segment::LetGoOfInstruments() {
 }
 
 void Segment::Unload() {
-  {
+  if (!downloadedTo_.expired()) {
     mixer::AudioLock lock;
     LetGoOfInstruments();
   }
+  heldChannels_.clear();
+  holding_ = false;
   downloadedTo_.reset();
 }
 
