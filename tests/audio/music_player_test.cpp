@@ -6,6 +6,8 @@
 
 #include "audio/sound_bank.h"
 #include "audio/support/audio_platform.h"
+#include "platform/dmusic/music_port.h"
+#include "platform/dmusic/performance.h"
 #include "platform/dmusic/synth.h"
 
 namespace lockstep::testing {
@@ -108,6 +110,101 @@ TEST_F(MusicPlayerTest, PlayingAgainStartsFromTheBeginningAndANewTuneTakesOver) 
   Sleep(3000);
   EXPECT_FALSE(SoundsIn(2500, 3400)) << "the first tune went on under the second";
 }
+
+// Every tune is downloaded at start-up, but only the one playing has its instruments
+// loaded: from before its first note (or that note would come late or silent on a real
+// device) until another tune takes over or the music stops.
+TEST_F(MusicPlayerTest, OnlyThePlayingTuneHoldsItsInstrumentsFromItsFirstNote) {
+  constexpr int kFlute = 73;
+  WriteBytes(PathIn("Flute.mid"), MidiWriter().Program(0, 1, kFlute).NoteOn(0, 1, 67).NoteOff(96, 1, 67).File(96));
+  MusicPlayer player;
+  Start(player);
+  ASSERT_EQ(player.Load(MUSIC_STAGE, "Flute.mid"), 1);
+  lockstep::platform::dmusic::Synth& synth =
+      lockstep::platform::dmusic::Performance::From(player.performance)->Port()->GetSynth();
+  const lockstep::platform::dmusic::Preset organ{0, kOrgan};
+  const lockstep::platform::dmusic::Preset flute{0, kFlute};
+  EXPECT_FALSE(synth.Holds(organ)) << "loaded before it plays";
+  EXPECT_FALSE(synth.Holds(flute)) << "loaded before it plays";
+
+  ASSERT_EQ(player.Play(MUSIC_TITLE, 0, 0, kForever), 1);
+  EXPECT_TRUE(synth.Holds(organ)) << "not loaded by its first note";
+  EXPECT_FALSE(synth.Holds(flute));
+  Sleep(300);
+  EXPECT_TRUE(SoundsIn(5, 300)) << "the first notes of a tune just loaded are silent";
+
+  ASSERT_EQ(player.Play(MUSIC_STAGE, 0, 0, 0), 1);
+  EXPECT_TRUE(synth.Holds(flute)) << "not loaded by its first note";
+  EXPECT_FALSE(synth.Holds(organ)) << "kept after another tune took over";
+  Sleep(300);
+  EXPECT_TRUE(SoundsIn(305, 600)) << "the second tune's first notes are silent";
+
+  player.StopAll();
+  EXPECT_FALSE(synth.Holds(flute)) << "kept after the music stopped";
+  // Played again after the stop: loaded again.
+  ASSERT_EQ(player.Play(MUSIC_STAGE, 0, 0, 0), 1);
+  EXPECT_TRUE(synth.Holds(flute));
+  // Unloaded and downloaded again while it plays (the loader gives back the same tune).
+  ASSERT_EQ(player.Load(MUSIC_STAGE, "Flute.mid"), 1);
+  EXPECT_TRUE(synth.Holds(flute)) << "let go by a download while it plays";
+}
+
+// A channel gets the piano (the drum kit on channel 10) only when the tune plays a note
+// on it before choosing an instrument; a tune's first notes must sound all the same.
+struct FirstNotesCase {
+  const char* what;
+  std::string (*tune)();
+  MUSIC_TIME start;
+};
+
+void PrintTo(const FirstNotesCase& tuneCase, std::ostream* out) { *out << tuneCase.what; }
+
+class FirstNotesTest : public MusicPlayerTest, public ::testing::WithParamInterface<FirstNotesCase> {};
+
+TEST_P(FirstNotesTest, SoundFromTheStart) {
+  WriteBytes(PathIn("First.mid"), GetParam().tune());
+  MusicPlayer player;
+  ASSERT_EQ(player.Init(nullptr), 1);
+  ASSERT_EQ(player.Load(MUSIC_STAGE, "First.mid"), 1);
+  ASSERT_EQ(player.Play(MUSIC_STAGE, GetParam().start, 0, 0), 1);
+  Sleep(400);
+  EXPECT_TRUE(SoundsIn(5, 150)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tunes, FirstNotesTest,
+    ::testing::Values(
+        FirstNotesCase{"a note before any instrument is chosen",
+                       [] { return MidiWriter().NoteOn(0, 0, 60).NoteOff(96, 0, 60).File(96); }, 0},
+        FirstNotesCase{"a drum on channel 10 before any kit is chosen",
+                       [] { return MidiWriter().NoteOn(0, 9, 38).NoteOff(96, 9, 38).File(96); }, 0},
+        FirstNotesCase{"a note before the instrument its channel chooses later",
+                       [] {
+                         return MidiWriter()
+                             .NoteOn(0, 0, 60)
+                             .NoteOff(48, 0, 60)
+                             .Program(96, 0, kOrgan)
+                             .NoteOn(96, 0, 64)
+                             .NoteOff(192, 0, 64)
+                             .File(192);
+                       },
+                       0},
+        FirstNotesCase{"an instrument chosen before the start point",
+                       [] {
+                         return MidiWriter()
+                             .Program(0, 1, kOrgan)
+                             .NoteOn(0, 1, 48)
+                             .NoteOff(48, 1, 48)
+                             .NoteOn(96, 1, 60)
+                             .NoteOff(192, 1, 60)
+                             .File(192);
+                       },
+                       DMUS_PPQ},
+        FirstNotesCase{"an instrument chosen on one channel, a note on another",
+                       [] {
+                         return MidiWriter().Program(0, 0, kOrgan).NoteOn(0, 2, 67).NoteOff(96, 2, 67).File(96);
+                       },
+                       0}));
 
 TEST_F(MusicPlayerTest, SlotsPast255AreRefused) {
   MusicPlayer player;

@@ -119,6 +119,12 @@ HRESULT Performance::PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFE
     mixer::AudioLock lock;
     Synth& synth = port_->GetSynth();
     if (player_) synth.ReleaseNotes();
+    // Only the tune that plays keeps its instruments loaded. The old one's go first, so
+    // that the two tunes' samples are not in memory together; those it shares with the
+    // new one on a playing channel stay, and notes still fading keep theirs to the end.
+    Segment* old = playing_ ? Segment::From(playing_) : nullptr;
+    if (old && old != ours) old->LetGoOfInstruments();
+    ours->HoldInstruments(synth);
     player->Begin(synth);
     oldPlayer = std::move(player_);
     player_ = std::move(player);
@@ -136,6 +142,10 @@ HRESULT Performance::PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFE
   return S_OK;
 }
 
+bool Performance::Plays(const Segment* segment) const {
+  return segment && playing_ && Segment::From(playing_) == segment;
+}
+
 void Performance::StopPlaying() {
   IDirectMusicSegment* oldSegment = playing_;
   IDirectMusicSegmentState* oldState = playingState_;
@@ -143,6 +153,7 @@ void Performance::StopPlaying() {
   {
     mixer::AudioLock lock;
     if (port_) port_->GetSynth().Silence();
+    if (Segment* old = playing_ ? Segment::From(playing_) : nullptr) old->LetGoOfInstruments();
     oldPlayer = std::move(player_);
     playing_ = nullptr;
     playingState_ = nullptr;

@@ -34,6 +34,8 @@ class Performance final : public ole32::ComObject<IDirectMusicPerformance2>, pub
   // Our performance behind an interface pointer, or null for anyone else's.
   static Performance* From(IUnknown* object);
   MusicPort* Port() const { return port_; }
+  // Whether this segment is the tune now playing (ended or not). Under the audio lock.
+  bool Plays(const Segment* segment) const;
 
  protected:
   ~Performance() override;

@@ -60,13 +60,33 @@ HRESULT Segment::SetLoopPoints(MUSIC_TIME start, MUSIC_TIME end) {
   return S_OK;
 }
 
-void Segment::Unload() {
+void Segment::HoldInstruments(Synth& synth) {
+  std::shared_ptr<Synth> downloaded = downloadedTo_.lock();
+  if (holding_ || downloaded.get() != &synth) return;
+  // Each instrument stays selected on a spare channel, so its samples stay loaded.
+  for (const Preset& preset : song_->presets) {
+    int channel = synth.Hold(preset);
+    if (channel >= 0) heldChannels_.push_back(channel);
+  }
+  holding_ = true;
+}
+
+void Segment::LetGoOfInstruments() {
   std::shared_ptr<Synth> synth = downloadedTo_.lock();
   if (synth) {
-    mixer::AudioLock lock;
     for (int channel : heldChannels_) synth->LetGo(channel);
   }
   heldChannels_.clear();
+  holding_ = false;
+}
+
+void Segment::Unload() {
+  if (!downloadedTo_.expired()) {
+    mixer::AudioLock lock;
+    LetGoOfInstruments();
+  }
+  heldChannels_.clear();
+  holding_ = false;
   downloadedTo_.reset();
 }
 
@@ -84,13 +104,10 @@ HRESULT Segment::SetParam(REFGUID type, DWORD, DWORD, MUSIC_TIME, void* param) {
   if (!port) return DMUS_E_NOT_INIT;
   std::shared_ptr<Synth> synth = port->SynthHandle().lock();
   if (!synth) return DMUS_E_NOT_INIT;
-  // Each instrument stays selected on a spare channel, so its samples stay loaded.
   mixer::AudioLock lock;
-  for (const Preset& preset : song_->presets) {
-    int channel = synth->Hold(preset);
-    if (channel >= 0) heldChannels_.push_back(channel);
-  }
   downloadedTo_ = synth;
+  // Downloaded again while it plays: its instruments are wanted now.
+  if (performance->Plays(this)) HoldInstruments(*synth);
   return S_OK;
 }
 

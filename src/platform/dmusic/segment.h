@@ -36,6 +36,14 @@ class Segment final : public ole32::ComObject<IDirectMusicSegment2> {
   // Where a play starts and loops, with loop points of 0, 0 meaning the whole tune.
   PlayRange Range() const;
 
+  // A downloaded tune's instruments are loaded when it starts to play on that
+  // synthesiser, not at Download: the game downloads every tune at start-up but plays
+  // one at a time. Both are called under the audio lock.
+  void HoldInstruments(Synth& synth);
+  // When another tune takes over or the music stops; it stays downloaded, so the next
+  // play loads them again. Samples still sounding are kept until their voices end.
+  void LetGoOfInstruments();
+
  protected:
   ~Segment() override;
 
@@ -50,6 +58,7 @@ class Segment final : public ole32::ComObject<IDirectMusicSegment2> {
   MUSIC_TIME loopEnd_ = 0;
   std::weak_ptr<Synth> downloadedTo_;
   std::vector<int> heldChannels_;
+  bool holding_ = false;
 };
 
 }  // namespace lockstep::platform::dmusic

@@ -38,9 +38,20 @@ size_t SongPlayer::FirstEventAt(int32_t time) const {
 }
 
 void SongPlayer::Begin(Synth& synth) {
-  synth.ResetChannels();
-  // What the song has set up by its start point holds there too; its notes do not.
   const std::vector<MidiEvent>& events = song_->events;
+  // A channel needs General MIDI's first instrument only when it plays a note before the
+  // song chooses an instrument for it (choices before the start point count).
+  uint32_t chosen = 0;
+  uint32_t needed = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].status == 0xF0) continue;
+    uint32_t bit = 1u << (events[i].status & 0x0F);
+    uint8_t kind = events[i].status & 0xF0;
+    if (kind == 0xC0) chosen |= bit;
+    if (kind == 0x90 && events[i].data2 > 0 && i >= next_ && !(chosen & bit)) needed |= bit;
+  }
+  synth.ResetChannels(needed);
+  // What the song has set up by its start point holds there too; its notes do not.
   for (size_t i = 0; i < next_; ++i) {
     uint8_t kind = events[i].status & 0xF0;
     if (kind != 0x80 && kind != 0x90 && kind != 0xA0) synth.Send(events[i], song_->sysex);

@@ -95,10 +95,8 @@ std::unique_ptr<Synth> Synth::Create(int sampleRate, std::string& why) {
     return nullptr;
   }
   made->holding_.assign(kAllChannels - kPlayingChannels, false);
-  made->ResetChannels();
-  // The instruments a tune gets before it asks for any stay loaded for good.
-  made->Hold(Preset{0, 0});
-  made->Hold(Preset{kPercussionBank, 0});
+  // No instrument is loaded until a tune plays one.
+  made->ResetChannels(0);
   return made;
 }
 
@@ -130,6 +128,21 @@ void Synth::LetGo(int channel) {
   if (channel < kPlayingChannels || index >= holding_.size() || !holding_[index]) return;
   fluid_synth_unset_program(synth_, channel);
   holding_[index] = false;
+}
+
+bool Synth::Holds(const Preset& preset) const {
+  for (size_t i = 0; i < holding_.size(); ++i) {
+    if (!holding_[i]) continue;
+    int soundFont = -1;
+    int bank = -1;
+    int program = -1;
+    if (fluid_synth_get_program(synth_, kPlayingChannels + static_cast<int>(i), &soundFont, &bank, &program) ==
+            FLUID_OK &&
+        bank == preset.bank && program == preset.program) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Synth::Send(const MidiEvent& event, const std::vector<std::vector<uint8_t>>& sysex) {
@@ -184,13 +197,17 @@ void Synth::Silence() {
   for (int channel = 0; channel < kPlayingChannels; ++channel) fluid_synth_all_sounds_off(synth_, channel);
 }
 
-void Synth::ResetChannels() {
+void Synth::ResetChannels(uint32_t instruments) {
   for (int channel = 0; channel < kPlayingChannels; ++channel) {
     fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers
     fluid_synth_cc(synth_, channel, 0, 0);
     fluid_synth_cc(synth_, channel, 7, 100);
     fluid_synth_cc(synth_, channel, 10, 64);
-    fluid_synth_program_select(synth_, channel, soundFont_, channel == kPercussionChannel ? kPercussionBank : 0, 0);
+    if (instruments & (1u << channel)) {
+      fluid_synth_program_select(synth_, channel, soundFont_, channel == kPercussionChannel ? kPercussionBank : 0, 0);
+    } else {
+      fluid_synth_unset_program(synth_, channel);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // SoundFont whose samples load on demand. Sixteen channels play; the others only hold
 // instruments selected, which keeps their samples loaded ("downloaded") until let go.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class Synth {
   // Keeps an instrument's samples loaded; the channel that holds it, or -1.
   int Hold(const Preset& preset);
   void LetGo(int channel);
+  // Whether a spare channel holds this instrument (the one asked for, not a fallback).
+  bool Holds(const Preset& preset) const;
 
   // A channel message or a system exclusive message to the playing channels.
   void Send(const MidiEvent& event, const std::vector<std::vector<uint8_t>>& sysex);
@@ -34,8 +37,11 @@ class Synth {
   void ReleaseNotes();
   // Silences everything now, release phases included (Stop).
   void Silence();
-  // Sets the playing channels back to General MIDI's start: piano, drums, centred.
-  void ResetChannels();
+  // Sets the playing channels back to General MIDI's start: controllers centred, and
+  // piano (drums on channel 10) on the channels in `instruments` (bit n: channel n).
+  // The others are left without an instrument until the tune chooses one, so a tune
+  // that never plays the piano does not load its samples.
+  void ResetChannels(uint32_t instruments);
 
   void Render(float* left, float* right, int frames);
 
