@@ -841,8 +841,8 @@ class SdlDriver final : public Driver {
       shownPixels_.resize(width * static_cast<size_t>(height));
     } else {
       auto same = [&](int y) {
-        return std::memcmp(page.pixels + static_cast<ptrdiff_t>(y) * page.pitch, &shownPixels_[static_cast<size_t>(y) * width], width) ==
-               0;
+        const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+        return std::memcmp(row, &shownPixels_[static_cast<size_t>(y) * width], width) == 0;
       };
       while (first < height && same(first)) ++first;
       while (last > first && same(last)) --last;
