@@ -53,6 +53,17 @@ TEST(ScriptParse, ExpandsPressesAndKeepsTimeOrder) {
   EXPECT_EQ(commands[10].kind, Kind::Close);
 }
 
+TEST(ScriptParse, ReadsTheHeapSample) {
+  auto commands = Parse("at 100 heap\nat 100 heap   # twice at one time\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, Kind::Heap);
+  EXPECT_EQ(commands[0].timeMs, 100u);
+  std::vector<ScriptCommand> refused;
+  std::string error;
+  EXPECT_FALSE(ParseScript("at 5 heap now\n", "s.txt", "/start", refused, error));
+  EXPECT_EQ(error, "s.txt:1: 'heap' takes 0 argument(s)");
+}
+
 TEST(ScriptParse, RefusesMalformedLinesNamingFileAndLine) {
   struct Case {
     const char* text;

@@ -41,6 +41,7 @@ void HeadlessPlatform::Restart(const HeadlessOptions& options) {
   settings.faults = options.faults;
   settings.clockStart = options.clockStart;
   if (options.captureAudio) settings.audioCapture = CapturePath();
+  if (options.trace) settings.tracePath = PathIn("trace.txt");
   if (!options.script.empty()) {
     settings.scriptPath = PathIn("script.txt");
     std::ofstream(settings.scriptPath) << options.script;

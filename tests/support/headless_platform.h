@@ -16,6 +16,7 @@ struct HeadlessOptions {
   std::string script;            // input script text; empty for none
   uint32_t clockStart = 60000;   // timeGetTime at start
   bool captureAudio = false;     // capture to <folder>/capture.wav
+  bool trace = false;            // the run's trace to <folder>/trace.txt
 };
 
 inline HeadlessOptions WithScript(const std::string& script) {

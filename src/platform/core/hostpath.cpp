@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/core/trace.h"
+
 namespace lockstep::platform {
 namespace {
 
@@ -84,6 +86,7 @@ std::FILE* HostOpen(const char* windowsPath, const char* mode) {
     std::fclose(file);
     return nullptr;
   }
+  TraceEvent("open", windowsPath);
   return file;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/driver.h"
 #include "platform/core/script.h"
+#include "platform/core/trace.h"
 
 namespace lockstep::platform {
 namespace {
@@ -54,6 +55,10 @@ bool Startup(const Settings& wanted, std::string& error) {
     error = "LOCKSTEP_DRIVER: '" + settings.driver + "' is not a driver (" + DriverNames() + ")";
     return false;
   }
+  if (!settings.tracePath.empty() && !OpenTrace(settings.tracePath, error)) {
+    driver.reset();
+    return false;
+  }
   clockBaseMs = driver->VirtualTime() ? settings.clockStart : MonotonicMilliseconds();
   return true;
 }
@@ -64,6 +69,7 @@ void Shutdown() {
   for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
   driver.reset();
   script.Clear();
+  CloseTrace();
 }
 
 bool IsStarted() { return driver != nullptr; }

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
+#include "platform/core/heap_use.h"
 #include "platform/core/input.h"
 #include "platform/core/page.h"
 #include "platform/core/runtime.h"
@@ -142,6 +145,10 @@ bool ParseLine(const std::vector<std::string>& w, const std::string& rawLine, co
   } else if (verb == "close") {
     if (!expect(3)) return false;
     command.kind = ScriptCommand::Kind::Close;
+    out.push_back(command);
+  } else if (verb == "heap") {
+    if (!expect(3)) return false;
+    command.kind = ScriptCommand::Kind::Heap;
     out.push_back(command);
   } else {
     reason = "unknown command '" + verb + "'";
@@ -306,6 +313,13 @@ void ScriptPlayer::Dispatch(const ScriptCommand& command) {
     case ScriptCommand::Kind::Close:
       PostClose();
       break;
+    case ScriptCommand::Kind::Heap: {
+      // Counted before anything is written, so that the line itself costs nothing.
+      const uint64_t bytes = HeapBytesInUse();
+      std::fprintf(stderr, "heap: %" PRIu64 " %" PRIu64 "\n", command.timeMs, bytes);
+      std::fflush(stderr);
+      break;
+    }
     default:
       break;
   }

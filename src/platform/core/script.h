@@ -9,7 +9,7 @@
 namespace lockstep::platform {
 
 struct ScriptCommand {
-  enum class Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Shot, Answer, Close };
+  enum class Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Shot, Answer, Close, Heap };
   enum class Answer { Ok, Line, Cancel };
   uint64_t timeMs = 0;
   Kind kind = Kind::Move;

@@ -125,6 +125,7 @@ bool ReadSettingsFromEnvironment(Settings& settings, std::string& error) {
     }
   }
   if (const char* capture = Env("LOCKSTEP_AUDIO_CAPTURE")) read.audioCapture = capture;
+  if (const char* trace = Env("LOCKSTEP_TRACE")) read.tracePath = trace;
   if (const char* faults = Env("LOCKSTEP_FAULTS")) {
     if (!ParseFaults(faults, read.faults, error)) return false;
   }

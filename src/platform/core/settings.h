@@ -22,13 +22,14 @@ struct Settings {
   std::string scriptPath;      // input script; empty for none
   std::string windowsDir;      // stands in for the Windows directory
   std::string audioCapture;    // WAV file that receives the mixer's output; empty for none
+  std::string tracePath;       // file that receives the run's trace (files opened, tunes); empty for none
   uint32_t faults = 0;         // Fault bits
   bool windowed = false;       // sdl: a window instead of the whole screen
   uint32_t clockStart = 60000; // headless: timeGetTime at program start ("system up-time")
 };
 
 // Reads LOCKSTEP_DRIVER, LOCKSTEP_SCRIPT, LOCKSTEP_WINDIR, LOCKSTEP_AUDIO_CAPTURE,
-// LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED and LOCKSTEP_CLOCK_START. Returns false with a
+// LOCKSTEP_TRACE, LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED and LOCKSTEP_CLOCK_START. Returns false with a
 // reason for a value that cannot be used, and when LOCKSTEP_WINDIR is not set and neither
 // XDG_CACHE_HOME nor HOME names a folder for the default.
 bool ReadSettingsFromEnvironment(Settings& settings, std::string& error);

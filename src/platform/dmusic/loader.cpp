@@ -99,6 +99,7 @@ HRESULT Loader::GetObject(LPDMUS_OBJECTDESC description, REFIID iid, LPVOID* obj
     std::string why;
     if (!ReadMidiFile(bytes.data(), bytes.size(), *song, why)) return DMUS_E_INVALIDFILE;
     Segment* segment = new Segment(std::move(song));
+    segment->SetName(fileName);
     HRESULT answered = segment->QueryInterface(iid, object);
     if (FAILED(answered)) {
       segment->Release();

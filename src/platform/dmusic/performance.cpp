@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/core/trace.h"
 #include "platform/dmusic/direct_music.h"
 #include "platform/dmusic/music_port.h"
 #include "platform/dmusic/segment.h"
@@ -127,6 +128,7 @@ HRESULT Performance::PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFE
   }
   ole32::ReleaseAndClear(oldSegment);
   ole32::ReleaseAndClear(oldState);
+  TraceEvent("tune", ours->Name());
   if (segmentState) {
     state->AddRef();
     *segmentState = state;

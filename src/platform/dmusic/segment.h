@@ -2,6 +2,7 @@
 // count it is played with, and the instruments it has downloaded to a synthesiser.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dmusici.h"
@@ -29,6 +30,9 @@ class Segment final : public ole32::ComObject<IDirectMusicSegment2> {
   static Segment* From(IUnknown* object);
 
   std::shared_ptr<const MidiSong> Song() const { return song_; }
+  // The file name the tune was loaded by, as the program gave it, for the run's trace.
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Name() const { return name_; }
   // Where a play starts and loops, with loop points of 0, 0 meaning the whole tune.
   PlayRange Range() const;
 
@@ -39,6 +43,7 @@ class Segment final : public ole32::ComObject<IDirectMusicSegment2> {
   void Unload();
 
   std::shared_ptr<const MidiSong> song_;
+  std::string name_;
   DWORD repeats_ = 0;
   MUSIC_TIME start_ = 0;
   MUSIC_TIME loopStart_ = 0;
