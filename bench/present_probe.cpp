@@ -8,7 +8,9 @@
 // WALL_US counts from LOCKSTEP_PROBE_T0 (seconds since the epoch, as bash's
 // $EPOCHREALTIME gives it just before it starts the program). PICTURE is 1 for the first
 // frame whose page holds more than one colour (the title: everything before it is an
-// empty page, black or palette colour 0), and 0 or - (no longer looked at) otherwise;
+// empty page, black or palette colour 0), and 0 or - (no longer looked at) otherwise; the
+// driver uploads only the rows that changed, so the probe keeps its own copy of the page
+// from what each lock of the texture wrote;
 // PRESENT_US is how long SDL_RenderPresent itself took (a wait for the display included).
 // With LOCKSTEP_PROBE_EXIT=1 the program ends at once after that frame, so that a run
 // measures the start alone. The renderer SDL chose is written once, as "renderer NAME".
@@ -33,6 +35,11 @@ bool pendingPicture = false;
 long frames = 0;
 void* lockedPixels = nullptr;
 int lockedPitch = 0;
+struct Rect {
+  int x, y, w, h;  // as SDL_Rect
+};
+Rect lockedRect{};
+uint32_t page[640 * 480];  // the page as the locks so far left it
 bool rendererNamed = false;
 
 int64_t ClockUs(clockid_t clock) {
@@ -84,8 +91,12 @@ extern "C" {
 int SDL_LockTexture(void* texture, const void* rect, void** pixels, int* pitch) {
   static auto real = Next<int (*)(void*, const void*, void**, int*)>("SDL_LockTexture");
   int result = real(texture, rect, pixels, pitch);
-  if (result == 0 && pixels != nullptr && pitch != nullptr && rect == nullptr) {
-    lockedPixels = *pixels;
+  if (result == 0 && pixels != nullptr && pitch != nullptr) {
+    lockedRect = rect != nullptr ? *static_cast<const Rect*>(rect) : Rect{0, 0, 640, 480};
+    lockedPixels = lockedRect.x >= 0 && lockedRect.y >= 0 && lockedRect.x + lockedRect.w <= 640 &&
+                           lockedRect.y + lockedRect.h <= 480 && *pitch >= lockedRect.w * 4
+                       ? *pixels
+                       : nullptr;
     lockedPitch = *pitch;
   }
   return result;
@@ -93,9 +104,16 @@ int SDL_LockTexture(void* texture, const void* rect, void** pixels, int* pitch) 
 
 void SDL_UnlockTexture(void* texture) {
   static auto real = Next<void (*)(void*)>("SDL_UnlockTexture");
-  if (!pictureSeen && lockedPixels != nullptr && lockedPitch >= 640 * 4 && HoldsAPicture(lockedPixels, lockedPitch)) {
-    pictureSeen = true;
-    pendingPicture = true;
+  if (!pictureSeen && lockedPixels != nullptr) {
+    for (int y = 0; y < lockedRect.h; ++y) {
+      std::memcpy(&page[(lockedRect.y + y) * 640 + lockedRect.x],
+                  static_cast<const uint8_t*>(lockedPixels) + static_cast<std::ptrdiff_t>(y) * lockedPitch,
+                  static_cast<size_t>(lockedRect.w) * 4);
+    }
+    if (HoldsAPicture(page, 640 * 4)) {
+      pictureSeen = true;
+      pendingPicture = true;
+    }
   }
   lockedPixels = nullptr;
   real(texture);

@@ -287,6 +287,121 @@ TEST_F(SdlDriver, AltF4ThroughDefWindowProcAsksTheWindowToClose) {
   EXPECT_TRUE(IsWindow(window_));
 }
 
+// ---- The page on the window ----
+
+// The window shows the page with its palette after every kind of frame: a few rows
+// changed, rows far apart, nothing changed, a palette change alone, full screen and back.
+// Each check reads the whole display back from the renderer (at the display's scale 1,
+// centred in the output) against the page and palette as DirectDraw holds them.
+struct PageStep {
+  const char* name;
+  std::vector<int> rows;  // rows painted in the next index
+  int paletteEntry;       // -1: the palette stays
+  int altEnters;          // Alt+Enter pressed this many times before the frame
+  bool fullScreen;        // the window full screen for the frame
+};
+
+class SdlPage : public SdlDriver {
+ protected:
+  // The page as DirectDraw holds it, palette applied.
+  std::vector<uint32_t> Expected() {
+    std::vector<uint32_t> picture(640 * 480, 0);
+    PALETTEENTRY colours[256];
+    EXPECT_EQ(palette_->GetEntries(0, 0, 256, colours), DD_OK);
+    DDSURFACEDESC locked{};
+    locked.dwSize = sizeof locked;
+    EXPECT_EQ(primary_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 480; ++y) {
+      const auto* row = static_cast<const uint8_t*>(locked.lpSurface) + y * locked.lPitch;
+      for (int x = 0; x < 640; ++x) {
+        const PALETTEENTRY& c = colours[row[x]];
+        picture[static_cast<size_t>(y) * 640 + x] =
+            0xFF000000u | uint32_t{c.peRed} << 16 | uint32_t{c.peGreen} << 8 | c.peBlue;
+      }
+    }
+    primary_->Unlock(nullptr);
+    return picture;
+  }
+
+  // The display as the renderer shows it after a frame, wherever the window puts it.
+  static std::vector<uint32_t> ShownCentred() {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !(window && SDL_GetRenderer(window)); ++id) window = SDL_GetWindowFromID(id);
+    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    if (!renderer) return {};
+    platform::CurrentDriver().Present();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    if (outW < 640 || outH < 480 || outW >= 1280 || outH >= 960) return {};
+    std::vector<uint32_t> pixels(640 * 480, 0);
+    SDL_Rect display{(outW - 640) / 2, (outH - 480) / 2, 640, 480};
+    SDL_RenderReadPixels(renderer, &display, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 640 * 4);
+    for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+    return pixels;
+  }
+
+  static bool FullScreen() {
+    for (Uint32 id = 1; id < 16; ++id) {
+      SDL_Window* window = SDL_GetWindowFromID(id);
+      if (window && SDL_GetRenderer(window)) return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+    return false;
+  }
+};
+
+TEST_F(SdlPage, ShowsEveryRowOfEachFrameWithThePaletteInForce) {
+  const PageStep steps[] = {
+      {"OneRow", {100}, -1, 0, false},
+      {"RowsFarApart", {0, 479}, -1, 0, false},
+      {"TheSameRowAgain", {100}, -1, 0, false},
+      {"NothingChanges", {}, -1, 0, false},
+      {"PaletteAlone", {}, 1, 0, false},
+      {"PaletteAndARow", {240}, 2, 0, false},
+      {"FullScreen", {}, -1, 1, true},
+      {"FullScreenARow", {300}, -1, 0, true},
+      {"WindowedAgain", {}, 4, 1, false},
+      {"WindowedARow", {1}, -1, 0, false},
+  };
+  uint8_t next = 3;
+  for (const PageStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int i = 0; i < step.altEnters; ++i) {
+      Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+      Push(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    if (step.paletteEntry >= 0) {
+      PALETTEENTRY colour{static_cast<BYTE>(0x30 * step.paletteEntry), 0xF0, 0x11, 0};
+      ASSERT_EQ(palette_->SetEntries(0, static_cast<DWORD>(step.paletteEntry), 1, &colour), DD_OK);
+    }
+    if (!step.rows.empty()) {
+      DDSURFACEDESC locked{};
+      locked.dwSize = sizeof locked;
+      ASSERT_EQ(primary_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+      for (int y : step.rows) {
+        auto* row = static_cast<uint8_t*>(locked.lpSurface) + y * locked.lPitch;
+        for (int x = 0; x < 640; x += 2) row[x] = next;  // every other pixel: the stripes stay beside them
+      }
+      primary_->Unlock(nullptr);
+      PALETTEENTRY colour{next, static_cast<BYTE>(0xFF - next), 0x77, 0};
+      ASSERT_EQ(palette_->SetEntries(0, next, 1, &colour), DD_OK);  // an entry of its own, never black
+      ++next;
+    }
+    EXPECT_EQ(FullScreen(), step.fullScreen);
+    std::vector<uint32_t> shown = ShownCentred();
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    std::vector<uint32_t> expected = Expected();
+    int wrong = 0, firstWrong = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] == expected[i]) continue;
+      if (firstWrong < 0) firstWrong = static_cast<int>(i);
+      ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong % 640 << "," << firstWrong / 640;
+  }
+}
+
 // ---- The message box ----
 
 // The game's own box: "メッセージ" and three lines, with the warning icon.

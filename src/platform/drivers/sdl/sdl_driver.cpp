@@ -173,6 +173,7 @@ class SdlDriver final : public Driver {
   }
 
   void CloseWindow() override {
+    pageInTexture_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -201,23 +202,7 @@ class SdlDriver final : public Driver {
     } else if (dialog_) {
       PresentPicture(DialogOverPage());
     } else if (GetVisiblePage(page) && page.width == textureWidth_ && page.height == textureHeight_) {
-      void* pixels = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        uint32_t colours[256];
-        for (int i = 0; i < 256; ++i) {
-          colours[i] = Texel(0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
-                             page.palette[i].b);
-        }
-        for (int y = 0; y < page.height; ++y) {
-          const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-          uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-          for (int x = 0; x < page.width; ++x) out[x] = colours[in[x]];
-        }
-        SDL_UnlockTexture(texture_);
-      }
-      SDL_Rect target = TargetRect();
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+      PresentPage(page);
     }
     SDL_RenderPresent(renderer_);
     lastPresentUs_ = Microseconds();
@@ -364,6 +349,7 @@ class SdlDriver final : public Driver {
     SDL_Rect bounds;
     SDL_DisplayMode desktop;
     if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
+    pageInTexture_ = false;
     if (windowed_) {
       int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
       SDL_SetWindowPosition(window_, centred, centred);
@@ -396,6 +382,7 @@ class SdlDriver final : public Driver {
   // thread's time a frame under the software GL of a machine without a GPU); SDL's own
   // software renderer draws the window's blue, green, red, alpha order straight.
   bool MakeTexture() {
+    pageInTexture_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_RendererInfo info{};
     const bool gl = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
@@ -486,9 +473,16 @@ class SdlDriver final : public Driver {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          pageInTexture_ = false;
           ApplyPointer();
           Present();
         }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture's contents may be gone: the next frame uploads the whole page.
+        pageInTexture_ = false;
+        Present();
         break;
       case SDL_MOUSEMOTION:
         MovePointer(event.motion.x, event.motion.y);
@@ -527,6 +521,7 @@ class SdlDriver final : public Driver {
 
   void ToggleFullScreen() {
     if (!window_) return;
+    pageInTexture_ = false;
     windowed_ = !windowed_;
     int display = CurrentDisplay();
     SDL_DisplayMode desktop;
@@ -826,9 +821,56 @@ class SdlDriver final : public Driver {
     return picture;
   }
 
+  // The page into the texture and onto the window. The texture keeps what the last frame
+  // put there, so only the band of rows from the first to the last that differ from that
+  // frame's page is converted and uploaded (nothing, where the page stands still). A
+  // palette change (the fades) redoes every row, as does a texture that is new or lost,
+  // or one that held a box or a dialog, and a window resized, moved or taken in or out
+  // of full screen.
+  void PresentPage(const VisiblePage& page) {
+    const size_t width = static_cast<size_t>(page.width);
+    const int height = page.height;
+    int first = 0, last = height - 1;
+    if (!pageInTexture_ || std::memcmp(shownPalette_, page.palette, sizeof shownPalette_) != 0 ||
+        shownPixels_.size() != width * static_cast<size_t>(height)) {
+      std::memcpy(shownPalette_, page.palette, sizeof shownPalette_);
+      for (int i = 0; i < 256; ++i) {
+        colours_[i] = Texel(0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
+                            page.palette[i].b);
+      }
+      shownPixels_.resize(width * static_cast<size_t>(height));
+    } else {
+      auto same = [&](int y) {
+        const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+        return std::memcmp(row, &shownPixels_[static_cast<size_t>(y) * width], width) == 0;
+      };
+      while (first < height && same(first)) ++first;
+      while (last > first && same(last)) --last;
+    }
+    if (first <= last) {
+      SDL_Rect band{0, first, page.width, last - first + 1};
+      void* pixels = nullptr;
+      int pitch = 0;
+      pageInTexture_ = SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0;
+      if (pageInTexture_) {
+        for (int y = first; y <= last; ++y) {
+          const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+          std::memcpy(&shownPixels_[static_cast<size_t>(y) * width], in, width);
+          auto* out =
+              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y - first) * pitch);
+          for (size_t x = 0; x < width; ++x) out[x] = colours_[in[x]];
+        }
+        SDL_UnlockTexture(texture_);
+      }
+    }
+    SDL_Rect target = TargetRect();
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  }
+
   // A picture of the whole display (a box or a dialog over the page).
   void PresentPicture(const std::vector<uint32_t>& picture) {
     if (picture.size() != static_cast<size_t>(textureWidth_) * textureHeight_) return;
+    pageInTexture_ = false;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -855,6 +897,12 @@ class SdlDriver final : public Driver {
   Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  // What the texture holds of the page: its indices and palette as last uploaded, and
+  // that palette as texels. Only while pageInTexture_ are they the texture's contents.
+  bool pageInTexture_ = false;
+  std::vector<uint8_t> shownPixels_;
+  Rgb shownPalette_[256] = {};
+  uint32_t colours_[256] = {};
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   bool windowed_ = false;
