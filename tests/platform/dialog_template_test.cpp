@@ -66,20 +66,20 @@ std::string WindresDialog(const std::u16string& name) {
 class BothLayouts : public ::testing::TestWithParam<bool> {};
 
 TEST_P(BothLayouts, ReadsTheDialogAndEveryItem) {
-  testing::TemplateSpec spec = testing::ChooserSpec(GetParam());
-  spec.items[0].creationData = {1, 2, 3};
+  testing::TemplatePlan plan = testing::ChooserPlan(GetParam());
+  plan.items[0].creationData = {1, 2, 3};
   testing::TemplateItem named;
   named.classOrdinal = 0;
   named.className = u"Static";
   named.title = u"\u30c7\u30a3\u30b9\u30d7\u30ec\u30a4";  // ディスプレイ
   named.id = 7;
-  spec.items.push_back(named);
-  std::string bytes = testing::BuildTemplate(spec);
+  plan.items.push_back(named);
+  std::string bytes = testing::BuildTemplate(plan);
   DialogTemplate read;
   std::string why;
   ASSERT_TRUE(Read(bytes, read, why)) << why;
   EXPECT_EQ(read.extended, GetParam());
-  EXPECT_EQ(read.style, spec.style);
+  EXPECT_EQ(read.style, plan.style);
   EXPECT_EQ(read.cx, 200);
   EXPECT_EQ(read.cy, 100);
   EXPECT_TRUE(read.menu.Empty());
@@ -108,7 +108,7 @@ TEST_P(BothLayouts, ReadsTheDialogAndEveryItem) {
 // Every template cut short anywhere is refused, never read past its end (the sanitizer
 // build reads the cut copy from a block of exactly that size).
 TEST_P(BothLayouts, RefusesEveryShorterCopy) {
-  std::string bytes = testing::BuildTemplate(testing::ChooserSpec(GetParam()));
+  std::string bytes = testing::BuildTemplate(testing::ChooserPlan(GetParam()));
   for (size_t size = 0; size < bytes.size(); ++size) {
     std::string cut = bytes.substr(0, size);
     DialogTemplate read;
@@ -133,7 +133,7 @@ class LyingTemplates : public ::testing::TestWithParam<LieCase> {};
 
 TEST_P(LyingTemplates, AreRefusedWithTheReason) {
   const LieCase& c = GetParam();
-  std::string bytes = testing::BuildTemplate(testing::ChooserSpec(c.extended));
+  std::string bytes = testing::BuildTemplate(testing::ChooserPlan(c.extended));
   size_t at = c.offset < 0 ? bytes.size() - static_cast<size_t>(-c.offset) : static_cast<size_t>(c.offset);
   platform::WriteLittle16(reinterpret_cast<uint8_t*>(bytes.data()) + at, c.value);
   DialogTemplate read;
@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST(DialogTemplate, ATextWithoutItsEndIsRefused) {
-  testing::TemplateSpec spec;
-  spec.items.clear();
-  std::string bytes = testing::BuildTemplate(spec);
+  testing::TemplatePlan plan;
+  plan.items.clear();
+  std::string bytes = testing::BuildTemplate(plan);
   bytes.resize(bytes.size() - 2);  // the font name's terminator
   DialogTemplate read;
   std::string why;

@@ -122,7 +122,7 @@ class Dialogs : public testing::HeadlessPlatform {
   // Runs the chooser dialog under a script; standard error is kept in err_.
   INT_PTR RunScripted(const std::string& script, bool extended = false) {
     Restart(testing::WithScript(script));
-    LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(extended)));
+    LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(extended)));
     ::testing::internal::CaptureStderr();
     INT_PTR result = Run(dialog, 1234);
     err_ = ::testing::internal::GetCapturedStderr();
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialogs, AnAnswerWaitsForItsTime) {
   Restart(testing::WithScript("at 5000 answer line 1\n"));
-  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(false)));
+  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(false)));
   DWORD before = timeGetTime();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run(dialog), 11);
@@ -198,7 +198,7 @@ TEST_F(Dialogs, AnAnswerWaitsForItsTime) {
 TEST_F(Dialogs, ClosingWithoutHandlingIsCancelThroughTheDefaultProcessing) {
   // The procedure leaves WM_CLOSE alone: the default processing posts IDCANCEL.
   Restart({});
-  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(false)));
+  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(false)));
   struct Closer {
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == WM_INITDIALOG) {
@@ -238,7 +238,7 @@ TEST_F(Dialogs, EndDialogInInitDialogNeverShowsIt) {
 
 TEST_F(Dialogs, TheControlsAreWindowsThatLiveWhileTheDialogDoes) {
   Restart({});
-  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(true)));
+  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(true)));
   static HWND list = nullptr, dialogWindow = nullptr;
   static char text[32];
   static LRESULT count = 0, length = 0, got = 0, badSelect = 0, selection = 5;
@@ -289,7 +289,7 @@ TEST_F(Dialogs, TheControlsAreWindowsThatLiveWhileTheDialogDoes) {
 TEST_F(Dialogs, ASortedListKeepsItsLinesInOrder) {
   Restart({});
   constexpr uint32_t kSorted = 0x50A10003;  // LBS_NOTIFY | LBS_SORT
-  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(false, kSorted)));
+  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(false, kSorted)));
   static std::vector<LRESULT> at;
   static std::string order;
   at.clear();
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Refused templates ----
 
 TEST_F(Dialogs, ATemplateInNoResourceIsRefused) {
-  std::string bytes = testing::BuildTemplate(testing::ChooserSpec(false));
+  std::string bytes = testing::BuildTemplate(testing::ChooserPlan(false));
   SetLastError(0);
   EXPECT_EQ(Run(reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data())), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -433,12 +433,12 @@ class RefusedTemplates : public Dialogs, public ::testing::WithParamInterface<Re
 
 TEST_P(RefusedTemplates, GiveMinusOneAndTheReason) {
   const RefusedCase& c = GetParam();
-  testing::TemplateSpec spec = testing::ChooserSpec(true);
+  testing::TemplatePlan plan = testing::ChooserPlan(true);
   if (c.unknownClass) {
-    spec.items[2].classOrdinal = 0;
-    spec.items[2].className = u"RichEdit20A";
+    plan.items[2].classOrdinal = 0;
+    plan.items[2].className = u"RichEdit20A";
   }
-  std::string bytes = testing::BuildTemplate(spec);
+  std::string bytes = testing::BuildTemplate(plan);
   bytes.resize(bytes.size() - static_cast<size_t>(c.cut));
   LPCDLGTEMPLATEA dialog = Register(bytes);
   SetLastError(0);
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(Dialogs, AnOwnerThatIsNoWindowGivesZero) {
-  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(false)));
+  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(false)));
   int notAWindow = 0;
   SetLastError(0);
   EXPECT_EQ(DialogBoxIndirectParamA(nullptr, dialog, reinterpret_cast<HWND>(&notAWindow), TestProc, 0), 0);
@@ -472,7 +472,7 @@ TEST_F(Dialogs, AnOwnerThatIsNoWindowGivesZero) {
 // A template name as the resource names it: an integer one is "#n".
 TEST_F(Dialogs, AnIntegerNamedTemplateIsLoggedByItsNumber) {
   Restart({});
-  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserSpec(false)), MAKEINTRESOURCEA(101));
+  LPCDLGTEMPLATEA dialog = Register(testing::BuildTemplate(testing::ChooserPlan(false)), MAKEINTRESOURCEA(101));
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run(dialog), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "dialog: #101\n");

@@ -659,7 +659,7 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 LPCDLGTEMPLATEA ChooserTemplate() {
   HMODULE library = platform::RegisterResourceLibrary("SdlDialogs.dll");
-  platform::RegisterModuleResource(library, RT_DIALOG, "CHOOSER", testing::BuildTemplate(testing::ChooserSpec(true)));
+  platform::RegisterModuleResource(library, RT_DIALOG, "CHOOSER", testing::BuildTemplate(testing::ChooserPlan(true)));
   HRSRC found = FindResourceA(library, "CHOOSER", RT_DIALOG);
   return static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(library, found)));
 }

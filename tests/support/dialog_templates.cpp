@@ -18,35 +18,35 @@ void Align4(std::string& out) {
 
 }  // namespace
 
-std::string BuildTemplate(const TemplateSpec& spec) {
+std::string BuildTemplate(const TemplatePlan& plan) {
   std::string out;
-  if (spec.extended) {
+  if (plan.extended) {
     PutLittle16(out, 1);
     PutLittle16(out, 0xFFFF);
     PutLittle32(out, 0);  // help id
     PutLittle32(out, 0);  // extended style
-    PutLittle32(out, spec.style);
+    PutLittle32(out, plan.style);
   } else {
-    PutLittle32(out, spec.style);
+    PutLittle32(out, plan.style);
     PutLittle32(out, 0);
   }
-  PutLittle16(out, static_cast<uint32_t>(spec.items.size()));
-  for (int16_t v : {spec.x, spec.y, spec.cx, spec.cy}) PutLittle16(out, static_cast<uint16_t>(v));
+  PutLittle16(out, static_cast<uint32_t>(plan.items.size()));
+  for (int16_t v : {plan.x, plan.y, plan.cx, plan.cy}) PutLittle16(out, static_cast<uint16_t>(v));
   PutLittle16(out, 0);  // no menu
-  PutText(out, spec.className);
-  PutText(out, spec.title);
-  if (spec.style & 0x40) {
-    PutLittle16(out, spec.pointSize);
-    if (spec.extended) {
-      PutLittle16(out, spec.weight);
+  PutText(out, plan.className);
+  PutText(out, plan.title);
+  if (plan.style & 0x40) {
+    PutLittle16(out, plan.pointSize);
+    if (plan.extended) {
+      PutLittle16(out, plan.weight);
       out += '\0';    // not italic
       out += '\x80';  // SHIFTJIS_CHARSET
     }
-    PutText(out, spec.face);
+    PutText(out, plan.face);
   }
-  for (const TemplateItem& item : spec.items) {
+  for (const TemplateItem& item : plan.items) {
     Align4(out);
-    if (spec.extended) {
+    if (plan.extended) {
       PutLittle32(out, 0);
       PutLittle32(out, 0);
       PutLittle32(out, item.style);
@@ -55,7 +55,7 @@ std::string BuildTemplate(const TemplateSpec& spec) {
       PutLittle32(out, 0);
     }
     for (int16_t v : {item.x, item.y, item.cx, item.cy}) PutLittle16(out, static_cast<uint16_t>(v));
-    if (spec.extended) {
+    if (plan.extended) {
       PutLittle32(out, item.id);
     } else {
       PutLittle16(out, item.id & 0xFFFF);
@@ -73,10 +73,10 @@ std::string BuildTemplate(const TemplateSpec& spec) {
   return out;
 }
 
-TemplateSpec ChooserSpec(bool extended, uint32_t listStyle) {
-  TemplateSpec spec;
-  spec.extended = extended;
-  spec.title = u"Choose";
+TemplatePlan ChooserPlan(bool extended, uint32_t listStyle) {
+  TemplatePlan plan;
+  plan.extended = extended;
+  plan.title = u"Choose";
   TemplateItem list;
   list.style = listStyle;
   list.x = 7, list.y = 7, list.cx = 186, list.cy = 60;
@@ -92,8 +92,8 @@ TemplateSpec ChooserSpec(bool extended, uint32_t listStyle) {
   cancel.x = 143;
   cancel.id = 2;
   cancel.title = u"Cancel";
-  spec.items = {list, ok, cancel};
-  return spec;
+  plan.items = {list, ok, cancel};
+  return plan;
 }
 
 }  // namespace lockstep::testing

@@ -17,7 +17,7 @@ struct TemplateItem {
   std::vector<uint8_t> creationData;
 };
 
-struct TemplateSpec {
+struct TemplatePlan {
   bool extended = false;
   uint32_t style = 0x80C800C0;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT
   int16_t x = 0, y = 0, cx = 200, cy = 100;
@@ -29,9 +29,9 @@ struct TemplateSpec {
   std::vector<TemplateItem> items;
 };
 
-std::string BuildTemplate(const TemplateSpec& spec);
+std::string BuildTemplate(const TemplatePlan& plan);
 
 // The dialog most tests use: list box 1000, OK 1 (the default button) and Cancel 2.
-TemplateSpec ChooserSpec(bool extended, uint32_t listStyle = 0x50A10001);  // LBS_NOTIFY, scroll bar, border, tab stop
+TemplatePlan ChooserPlan(bool extended, uint32_t listStyle = 0x50A10001);  // LBS_NOTIFY, scroll bar, border, tab stop
 
 }  // namespace lockstep::testing
