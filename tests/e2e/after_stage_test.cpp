@@ -35,19 +35,11 @@ class AfterStageRun : public ::testing::Test {
     folder_ = MakeTempFolder();
     ASSERT_FALSE(folder_.empty());
     // The game finds Data.dat beside its own file: each run has its own link to it.
-    std::error_code failed;
-    fs::create_hard_link(std::string(LOCKSTEP_BIN_DIR) + "/lockstep", Path("lockstep"), failed);
-    if (failed) fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/lockstep", Path("lockstep"), failed);
-    ASSERT_FALSE(failed) << failed.message();
+    std::string why;
+    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
   }
   // LOCKSTEP_KEEP_RUNS=1 keeps each run's folder (data, script, shots, capture).
-  void TearDown() override {
-    if (std::getenv("LOCKSTEP_KEEP_RUNS") != nullptr) {
-      std::printf("kept %s\n", folder_.c_str());
-      return;
-    }
-    RemoveFolder(folder_);
-  }
+  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
   // Sounds only: without tunes the capture holds nothing but the sound effects.

@@ -28,19 +28,11 @@ class GameRun : public ::testing::Test {
     ASSERT_FALSE(folder_.empty());
     // The game looks for Data.dat beside its own file, so each test runs its own link
     // to the program, in its own folder beside its own archive.
-    std::error_code failed;
-    fs::create_hard_link(std::string(LOCKSTEP_BIN_DIR) + "/lockstep", Program(), failed);
-    if (failed) fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/lockstep", Program(), failed);
-    ASSERT_FALSE(failed) << failed.message();
+    std::string why;
+    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
   }
   // LOCKSTEP_KEEP_RUNS=1 keeps each run's folder (data, script, shots) to look at.
-  void TearDown() override {
-    if (std::getenv("LOCKSTEP_KEEP_RUNS") != nullptr) {
-      std::printf("kept %s\n", folder_.c_str());
-      return;
-    }
-    RemoveFolder(folder_);
-  }
+  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
 
   std::string Program() const { return folder_ + "/lockstep"; }
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }

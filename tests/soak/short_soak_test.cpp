@@ -48,18 +48,10 @@ class ShortSoak : public ::testing::Test {
   void SetUp() override {
     folder_ = MakeTempFolder();
     ASSERT_FALSE(folder_.empty());
-    std::error_code failed;
-    fs::create_hard_link(std::string(LOCKSTEP_BIN_DIR) + "/lockstep", folder_ + "/lockstep", failed);
-    if (failed) fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/lockstep", folder_ + "/lockstep", failed);
-    ASSERT_FALSE(failed) << failed.message();
+    std::string why;
+    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
   }
-  void TearDown() override {
-    if (std::getenv("LOCKSTEP_KEEP_RUNS") != nullptr) {
-      std::printf("kept %s\n", folder_.c_str());
-      return;
-    }
-    RemoveFolder(folder_);
-  }
+  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
   std::string folder_;

@@ -8,9 +8,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/headless_platform.h"
 
 extern char** environ;
 
@@ -130,6 +134,24 @@ bool ReadPng(const std::string& path, RgbPicture& picture) {
     picture.pixels[i] = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
   }
   return true;
+}
+
+bool PlaceProgramIn(const std::string& folder, const std::string& program, std::string& why) {
+  const std::string from = std::string(LOCKSTEP_BIN_DIR) + "/" + program;
+  const std::string to = folder + "/" + program;
+  std::error_code failed;
+  std::filesystem::create_hard_link(from, to, failed);
+  if (failed) std::filesystem::copy_file(from, to, failed);
+  if (failed) why = failed.message();
+  return !failed;
+}
+
+void KeepOrRemoveRunFolder(const std::string& folder) {
+  if (std::getenv("LOCKSTEP_KEEP_RUNS") != nullptr) {
+    std::printf("kept %s\n", folder.c_str());
+    return;
+  }
+  RemoveFolder(folder);
 }
 
 }  // namespace lockstep::testing

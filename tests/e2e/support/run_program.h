@@ -28,6 +28,13 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
                      const std::map<std::string, std::string>& settings,
                      const std::vector<std::string>& arguments);
 
+// A link to (or, across file systems, a copy of) bin/<program> in folder, so that the run
+// finds its own Data.dat beside it; false with why when neither can be made.
+bool PlaceProgramIn(const std::string& folder, const std::string& program, std::string& why);
+// The end of a run's folder: removed, unless LOCKSTEP_KEEP_RUNS is set, which keeps it to
+// look at (and says where).
+void KeepOrRemoveRunFolder(const std::string& folder);
+
 // The same, in two steps, for a test that acts on the program while it runs. A program
 // still running after limitSeconds ends by SIGALRM, so that no run can hang a test.
 struct RunningProgram {
