@@ -27,6 +27,8 @@ constexpr int32_t DIR_UP = 0;
 constexpr int32_t DIR_DOWN = 1;
 constexpr int32_t DIR_LEFT = 2;
 constexpr int32_t DIR_RIGHT = 3;
+// Each direction code's unit vector (x, y).
+constexpr int32_t DIRECTION_VECTORS[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 // Walker speeds: ticks skipped after each 2-pixel move.
 constexpr int32_t STEP_FAST = 0;

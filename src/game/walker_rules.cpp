@@ -32,13 +32,13 @@ constexpr char NO_CLICKS_TEXT[] =
     "\x82\xbe\x82\xb3\x82\xa2\x81\x42";
 
 // The value of the cell (column, row); a cell off the grid reads as a wall.
-uint16_t CellAhead(int32_t column, int32_t dirX, int32_t row, int32_t dirY) {
+uint16_t CellAhead(const StageMap& map, int32_t column, int32_t dirX, int32_t row, int32_t dirY) {
   const int64_t aheadColumn = static_cast<int64_t>(column) + dirX;
   const int64_t aheadRow = static_cast<int64_t>(row) + dirY;
   if (aheadColumn < 0 || aheadColumn >= MAP_COLUMNS || aheadRow < 0 || aheadRow >= MAP_ROWS) {
     return TILE_MARKER;
   }
-  return stageMap.tiles[aheadRow * MAP_COLUMNS + aheadColumn];
+  return map.tiles[aheadRow * MAP_COLUMNS + aheadColumn];
 }
 
 void FlipToGdi() {
@@ -49,9 +49,12 @@ int64_t Magnitude(int64_t value) { return value < 0 ? -value : value; }
 
 }  // namespace
 
-TickResult WalkerTick() {
+TickResult WalkerTick() { return WalkerTickOn(walkerTable, MAX_WALKERS, stageMap, itemsLeft, score); }
+
+TickResult WalkerTickOn(Walker* walkers, int32_t count, StageMap& map, int32_t& items, int32_t& points) {
   TickResult result{};
-  for (Walker& walker : walkerTable) {
+  for (int32_t i = 0; i < count; ++i) {
+    Walker& walker = walkers[i];
     if (walker.sprite == 0) continue;
     if (walker.stepWait != 0) {
       --walker.stepWait;
@@ -67,7 +70,7 @@ TickResult WalkerTick() {
         walker.nextDirX = 0;
         walker.nextDirY = 0;
       }
-      const uint16_t ahead = CellAhead(walker.column, walker.dirX, walker.row, walker.dirY);
+      const uint16_t ahead = CellAhead(map, walker.column, walker.dirX, walker.row, walker.dirY);
       if (ahead == TILE_SLOW) {
         walker.stepPeriod = STEP_SLOW;
       } else if (ahead == TILE_FAST) {
@@ -75,10 +78,10 @@ TickResult WalkerTick() {
       } else if (ahead == TILE_ITEM) {
         // Only a cell on the grid can hold an item.
         const int32_t cell = (walker.row + walker.dirY) * MAP_COLUMNS + walker.column + walker.dirX;
-        stageMap.tiles[cell] = TILE_FLOOR;
+        map.tiles[cell] = TILE_FLOOR;
         result.takenCells[result.itemsTaken++] = cell;
-        score += ITEM_POINTS;
-        const int32_t before = itemsLeft--;
+        points += ITEM_POINTS;
+        const int32_t before = items--;
         if (before <= 0) {
           result.cleared = 1;
           return result;
@@ -102,31 +105,21 @@ TickResult WalkerTick() {
   return result;
 }
 
-void SetNextDirection(int32_t dx, int32_t dy) {
-  for (Walker& walker : walkerTable) {
-    if (walker.sprite == 0) continue;
-    walker.nextDirX = dx;
-    walker.nextDirY = dy;
+void SetNextDirection(int32_t dx, int32_t dy) { SetNextDirectionOn(walkerTable, MAX_WALKERS, dx, dy); }
+
+void SetNextDirectionOn(Walker* walkers, int32_t count, int32_t dx, int32_t dy) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (walkers[i].sprite == 0) continue;
+    walkers[i].nextDirX = dx;
+    walkers[i].nextDirY = dy;
   }
 }
 
-void GiveDirection(int32_t direction) {
-  switch (direction) {
-    case DIR_UP:
-      SetNextDirection(0, -1);
-      break;
-    case DIR_DOWN:
-      SetNextDirection(0, 1);
-      break;
-    case DIR_LEFT:
-      SetNextDirection(-1, 0);
-      break;
-    case DIR_RIGHT:
-      SetNextDirection(1, 0);
-      break;
-    default:
-      break;
-  }
+void GiveDirection(int32_t direction) { GiveDirectionTo(walkerTable, MAX_WALKERS, direction); }
+
+void GiveDirectionTo(Walker* walkers, int32_t count, int32_t direction) {
+  if (direction < DIR_UP || direction > DIR_RIGHT) return;
+  SetNextDirectionOn(walkers, count, DIRECTION_VECTORS[direction][0], DIRECTION_VECTORS[direction][1]);
 }
 
 int32_t DirectionFromPointer(int32_t x, int32_t y) {

@@ -17,11 +17,16 @@ struct TickResult {
 // One walker tick over the whole table: moves, turns, speed changes and items. Taken items
 // are set to floor and scored; nothing is drawn or played.
 TickResult WalkerTick();
+// The same tick on other tables than the stage's own (count records from walkers), so
+// that a search can keep many copies of a stage at once.
+TickResult WalkerTickOn(Walker* walkers, int32_t count, StageMap& map, int32_t& items, int32_t& points);
 
 // Every used walker's pending direction becomes (dx, dy).
 void SetNextDirection(int32_t dx, int32_t dy);
+void SetNextDirectionOn(Walker* walkers, int32_t count, int32_t dx, int32_t dy);
 // SetNextDirection with a direction code's vector.
 void GiveDirection(int32_t direction);
+void GiveDirectionTo(Walker* walkers, int32_t count, int32_t direction);
 
 // The direction code that a pointer at (x, y) selects relative to the marker corner.
 int32_t DirectionFromPointer(int32_t x, int32_t y);

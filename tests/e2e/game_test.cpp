@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/bmp_files.h"
 #include "support/case_name.h"
@@ -15,6 +16,7 @@
 #include "support/headless_platform.h"
 #include "support/run_program.h"
 #include "support/solved_game.h"
+#include "script_times.h"
 
 namespace lockstep::testing {
 namespace {
@@ -175,15 +177,14 @@ TEST_F(GameRun, ClearingAStageShowsTheBannerAndTheBonus) {
 }
 
 // The shipped first stage, played from the clicks lockstep-solve finds for it: the stage
-// clear comes. The title is clicked at 400 ms and its wipe and pause start the stage at
-// about 833 ms; each scripted click lies in the middle of a window of many frames, so a
-// frame or two either way changes nothing.
+// clear comes. The title is clicked at 400 ms and its wipe and pause set up the stage at
+// 822 ms; each scripted click lies in the middle of its window.
 TEST_F(GameRun, TheShippedFirstStageIsClearedWithTheSolversClicks) {
   const std::string bin = LOCKSTEP_BIN_DIR;
   fs::copy_file(bin + "/Data.dat", Path("Data.dat"));
   const std::string unpack = bin + "/lockstep-pack extract " + Path("Data.dat") + " " + Path("stages") + " >/dev/null";
   ASSERT_EQ(std::system(unpack.c_str()), 0);
-  const std::string solve = bin + "/lockstep-solve " + Path("stages") + " 1 --start 833 --script " +
+  const std::string solve = bin + "/lockstep-solve " + Path("stages") + " 1 --start 822 --script " +
                             Path("clicks.txt") + " >" + Path("solve.txt");
   ASSERT_EQ(std::system(solve.c_str()), 0) << ReadBytes(Path("solve.txt"));
   const std::string clicks = ReadBytes(Path("clicks.txt"));
@@ -191,7 +192,7 @@ TEST_F(GameRun, TheShippedFirstStageIsClearedWithTheSolversClicks) {
   const size_t at = clicks.find("cleared at frame ");
   ASSERT_NE(at, std::string::npos) << clicks;
   const long clearFrame = std::strtol(clicks.c_str() + at + 17, nullptr, 10);
-  const long clearShot = 833 + clearFrame * 1000 / 60 + 4000;
+  const long clearShot = 822 + clearFrame * 1000 / 60 + 4000;
   std::ostringstream script;
   script << "at 400 click\nat 1000 shot play.png\n" << clicks << "at " << clearShot << " shot clear.png\n"
          << "at " << clearShot + 100 << " close\n";
@@ -210,15 +211,30 @@ TEST_F(GameRun, TheShippedFirstStageIsClearedWithTheSolversClicks) {
   EXPECT_GT(changed, 5000);
 }
 
-// The whole game on the shipped data, title to ending, from lockstep-solve's clicks for
-// each stage.
+// The whole game on the shipped data, title to ending, from the fairest plans lockstep-solve
+// finds for each stage; the game's trace shows each stage set up when the script expects.
 TEST_F(GameRun, TheWholeShippedGameIsPlayedToTheEndingWithTheSolversClicks) {
   fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/Data.dat", Path("Data.dat"));
   std::string script, error;
-  ASSERT_TRUE(WholeGameScript(Path("Data.dat"), folder_, script, error)) << error;
-  RunResult run = Play(script);
+  std::vector<long> starts;
+  ASSERT_TRUE(WholeGameScript(Path("Data.dat"), folder_, script, error, &starts)) << error;
+  std::ofstream(Path("script.txt")) << script;
+  RunResult run = RunProgram(Program(), folder_,
+                             {{"LOCKSTEP_DRIVER", "headless"},
+                              {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                              {"LOCKSTEP_TRACE", Path("trace.txt")}});
   EXPECT_EQ(run.status, 255) << run.errors;
   ExpectWholeGamePlayed(folder_, script);
+  const std::string trace = ReadBytes(Path("trace.txt"));
+  for (size_t stage = 1; stage <= starts.size(); ++stage) {
+    char line[32];
+    std::snprintf(line, sizeof line, " open Stage%02zu.mpd\n", stage);
+    const size_t at = trace.find(line);
+    ASSERT_NE(at, std::string::npos) << "stage " << stage << " was never entered";
+    const long setUp = std::strtol(trace.c_str() + trace.rfind('\n', at) + 1, nullptr, 10);
+    EXPECT_NEAR(setUp, starts[stage - 1], 2) << "stage " << stage;
+  }
 }
 
 TEST_F(GameRun, ARightClickRestartsTheStage) {

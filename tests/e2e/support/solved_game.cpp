@@ -37,13 +37,12 @@ RgbPicture Shot(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-// A click on the title at 400 ms starts stage 1 at about 833 ms (the pass of frame 1 at
-// 850); a click on a stage-clear screen, whose banner is whole by then, starts the next
-// stage about 1450 ms later (its wipe and pause). Each scripted click lies in the middle
-// of at least nine frames that give the same stage, so a frame either way of these starts
-// changes nothing.
+// A click on the title at 400 ms starts stage 1 with its set-up pass at 822 ms; a click on
+// a stage-clear screen, whose banner is whole by then, starts the next stage about 1450 ms
+// later (its wipe and pause). Each scripted click lies in the middle of its window, which
+// on the shipped stages is 12 frames or more, so a frame either way changes nothing.
 bool WholeGameScript(const std::string& archive, const std::string& folder, std::string& script,
-                     std::string& error) {
+                     std::string& error, std::vector<long>* stageStarts) {
   const std::string bin = LOCKSTEP_BIN_DIR;
   const std::string stages = folder + "/stages";
   const std::string unpack = Quoted(bin + "/lockstep-pack") + " extract " + Quoted(archive) + " " + Quoted(stages) +
@@ -54,9 +53,11 @@ bool WholeGameScript(const std::string& archive, const std::string& folder, std:
   }
   std::ostringstream text;
   text << "at 400 click\n";
-  long start = 833;
+  long start = 822;
+  if (stageStarts != nullptr) stageStarts->clear();
   long leave = 0;
   for (int stage = 1; stage <= kStages; ++stage) {
+    if (stageStarts != nullptr) stageStarts->push_back(start);
     const std::string clicksFile = folder + "/clicks" + std::to_string(stage) + ".txt";
     const std::string solve = Quoted(bin + "/lockstep-solve") + " " + Quoted(stages) + " " + std::to_string(stage) +
                               " --start " + std::to_string(start) + " --script " + Quoted(clicksFile) + " >" +

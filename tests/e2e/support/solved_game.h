@@ -4,6 +4,7 @@
 // program and of an installed one.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace lockstep::testing {
 
@@ -11,8 +12,9 @@ namespace lockstep::testing {
 // the solver's files. Shots "clear1.png".."clear5.png" and "ending.png" (relative: the
 // folder the program is started in); the script closes the program after the last one.
 // False, with what failed, when the archive cannot be unpacked or a stage not solved.
+// stageStarts, when given, receives the time the script expects each stage's set-up pass.
 bool WholeGameScript(const std::string& archive, const std::string& folder, std::string& script,
-                     std::string& error);
+                     std::string& error, std::vector<long>* stageStarts = nullptr);
 
 // Checks the shots such a run left in folder: each stage cleared (the bonus line in white
 // under the banner), then the ending, neither the last clear screen nor a black page.

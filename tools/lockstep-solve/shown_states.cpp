@@ -1,0 +1,65 @@
+#include "shown_states.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace stage_solver {
+namespace {
+
+constexpr uint64_t kFrameBits = 12;  // frames up to 4095: a stage has 3000
+constexpr uint64_t kBudgetBits = 4;  // clicks up to 15; more are kept as 15, which still holds
+constexpr uint64_t kValueBits = kFrameBits + kBudgetBits;
+constexpr uint64_t kValueMask = (uint64_t{1} << kValueBits) - 1;
+
+// Never 0, which marks an empty slot.
+uint64_t Tag(const StateHash& hash) { return (hash.fingerprint << kValueBits) | (uint64_t{1} << kValueBits); }
+uint64_t TagOf(uint64_t word) { return word & ~kValueMask; }
+int32_t FrameOf(uint64_t word) { return static_cast<int32_t>((word >> kBudgetBits) & ((1u << kFrameBits) - 1)); }
+int32_t BudgetOf(uint64_t word) { return static_cast<int32_t>(word & ((1u << kBudgetBits) - 1)); }
+
+uint64_t Word(uint64_t tag, int32_t frame, int32_t budget) {
+  return tag | (static_cast<uint64_t>(frame) << kBudgetBits) | static_cast<uint64_t>(std::min(budget, 15));
+}
+
+}  // namespace
+
+ShownStates::ShownStates(int log2Slots)
+    : slots_(static_cast<uint64_t*>(std::calloc(size_t{1} << log2Slots, sizeof(uint64_t)))),
+      mask_((uint64_t{1} << log2Slots) - 1) {
+  if (slots_ == nullptr) throw std::bad_alloc();
+}
+
+ShownStates::~ShownStates() { std::free(slots_); }
+
+bool ShownStates::Hopeless(const StateHash& hash, int32_t frame, int32_t budget) const {
+  const uint64_t tag = Tag(hash);
+  for (int probe = 0; probe < kProbes; ++probe) {
+    const uint64_t word = std::atomic_ref<uint64_t>(slots_[(hash.index + probe) & mask_]).load(std::memory_order_relaxed);
+    if (word == 0) return false;
+    if (TagOf(word) == tag) return FrameOf(word) <= frame && BudgetOf(word) >= budget;
+  }
+  return false;
+}
+
+void ShownStates::Record(const StateHash& hash, int32_t frame, int32_t budget) {
+  const uint64_t tag = Tag(hash);
+  const uint64_t wanted = Word(tag, frame, budget);
+  for (int probe = 0; probe < kProbes; ++probe) {
+    std::atomic_ref<uint64_t> slot(slots_[(hash.index + probe) & mask_]);
+    uint64_t word = slot.load(std::memory_order_relaxed);
+    for (;;) {
+      if (word == 0) {
+        if (slot.compare_exchange_weak(word, wanted, std::memory_order_relaxed)) return;
+        continue;  // someone took the slot: look at what is there now
+      }
+      if (TagOf(word) != tag) break;
+      // The same state: keep the fact that covers more (earlier, with more clicks); of two
+      // that do not cover each other the first stays.
+      if (FrameOf(word) < frame || BudgetOf(word) > std::min(budget, 15)) return;
+      if (slot.compare_exchange_weak(word, wanted, std::memory_order_relaxed)) return;
+    }
+  }
+}
+
+}  // namespace stage_solver
