@@ -19,10 +19,6 @@ void PutBig32(std::string& out, uint32_t value) {
 
 }  // namespace
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string WaveFile(const WaveSpec& format, const std::string& samples) {
   int blockAlign = format.channels * format.bits / 8;
   std::string out = "RIFF";

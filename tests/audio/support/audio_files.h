@@ -7,6 +7,7 @@
 
 namespace lockstep::testing {
 
+// Defined with the other file helpers of the shared test support (support/bmp_files.h).
 void WriteBytes(const std::string& path, const std::string& bytes);
 
 struct WaveSpec {
