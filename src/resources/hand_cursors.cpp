@@ -1,12 +1,11 @@
 // The four hand cursors that show which way a click turns the walkers: 103 down, 104 left,
 // 105 right, 106 up. Each is 32 x 32 in two colours, a white hand with a black outline,
-// with its hot spot at the top-left corner (0, 0).
+// with its hot spot on the outline at the very tip of the index finger, so that the place
+// the player points at is the place the game reads.
 //
-// One hand is drawn, pointing up with the fingertip in the corner; the others are its
-// mirror images and its reflection across the diagonal. So every hand keeps its index
-// finger along the edge that runs through the hot spot: pointing up or left, the fingertip
-// is the hot spot; pointing down or right, the finger runs from the hot spot's edge of the
-// picture to its tip.
+// One hand is drawn, pointing up with the finger along the left edge; the others are its
+// mirror images and its reflection across the diagonal, and the hot spot goes with the
+// fingertip.
 #include <windows.h>
 
 #include "resources/pixel_grid.h"
@@ -18,9 +17,12 @@ constexpr int kSize = 32;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 
 // 21 x 28: the index finger up along the left edge, the knuckles of the other three, the
-// thumb folded along the side, the cuff.
+// thumb folded along the side, the cuff. The fingertip's outline is the top row's four
+// pixels, which have no one middle pixel: the hot spot is the left of the middle two.
 PointerImage HandPointingUp() {
   PointerImage hand = BlankPicture(kSize, kSize);
+  hand.hotX = 2;
+  hand.hotY = 0;
   Stamp(hand, 0, 0,
         {
             ".####................",
@@ -58,13 +60,18 @@ PointerImage HandPointingUp() {
 
 constexpr int kHandHeight = 28;  // the drawn hand is 21 x 28
 
-// Pixel (x, y) of the result is pixel from(x, y) of the source.
+// Pixel (x, y) of the result is pixel from(x, y) of the source; the hot spot is the
+// result's pixel that comes from the source's hot spot.
 template <class From>
 PointerImage Remapped(const PointerImage& source, From from) {
   PointerImage result = BlankPicture(kSize, kSize);
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       auto [sx, sy] = from(x, y);
+      if (sx == source.hotX && sy == source.hotY) {
+        result.hotX = x;
+        result.hotY = y;
+      }
       if (sx < 0 || sy < 0 || sx >= kSize || sy >= kSize) continue;
       result.argb[static_cast<size_t>(y) * kSize + x] = source.argb[static_cast<size_t>(sy) * kSize + sx];
     }
@@ -74,7 +81,7 @@ PointerImage Remapped(const PointerImage& source, From from) {
 
 void FillCursors(HMODULE program) {
   PointerImage up = HandPointingUp();
-  // Across the diagonal: the finger along the top edge, its tip in the corner.
+  // Across the diagonal: the finger along the top edge, its tip at the left.
   PointerImage left = Remapped(up, [](int x, int y) { return std::pair{y, x}; });
   // Upside down within the hand's own height: the cuff at the top, the finger hanging.
   PointerImage down = Remapped(up, [](int x, int y) { return std::pair{x, kHandHeight - 1 - y}; });

@@ -14,6 +14,7 @@
 #include "game/support/screen_fixture.h"
 #include "shell/game_app.h"
 #include "shell/input_state.h"
+#include "support/shipped_ending.h"
 
 namespace screen_test {
 namespace {
@@ -82,6 +83,36 @@ TEST_F(EndingScreenTest, ThreeLinesComeOneAfterTheOtherAndTheLastIsDrawnAgainAtT
   EXPECT_TRUE(ShowsScratchPicture()) << "the last picture stays, sharp";
   EXPECT_GT(LineInk(), 20);
   EXPECT_EQ(gameApp.currentState, STATE_ENDING) << "until a key or click";
+}
+
+// Each new line is drawn over the band the screen clears, y 220 to 239, and nowhere
+// else: whatever a longer line before it painted must be gone with the band.
+TEST_F(EndingScreenTest, TheShippedLinesLeaveNothingOutsideTheBandTheyClear) {
+  std::vector<std::string> shipped;
+  std::string error;
+  ASSERT_TRUE(lockstep::testing::ReadShippedEnding(LOCKSTEP_GAME_DATA, shipped, error)) << error;
+  std::string file;
+  for (const std::string& line : shipped) file += line + "\r\n";
+  WriteEnding(file);
+  const uint32_t until = Now() + 2500 + 5100 * static_cast<uint32_t>(shipped.size() + 1);
+  while (Now() < until && gameApp.currentState == STATE_ENDING) {
+    const size_t before = lines_.size();
+    PassNoting();
+    if (lines_.size() == before) continue;
+    SCOPED_TRACE("line " + std::to_string(lines_.size()));
+    const Picture picture = ReadPicture(scratchSurface);
+    EXPECT_TRUE(picture.All(0, 0, 640, 220, 0)) << picture.Count(0, 0, 640, 220, 155) << " grey pixels above";
+    EXPECT_TRUE(picture.All(0, 240, 640, 480, 0)) << picture.Count(0, 240, 640, 480, 155) << " grey pixels below";
+    EXPECT_GT(picture.Count(0, 220, 640, 240, 155), 100);
+    EXPECT_EQ(picture.Count(0, 220, 640, 240, 155) + picture.Count(0, 220, 640, 240, 0), 640 * 20)
+        << "the band holds the grey text on black";
+  }
+  // Every line, then the read that finds the end and draws the last line again.
+  ASSERT_EQ(lines_.size(), shipped.size() + 1);
+  EXPECT_EQ(lines_.back().text, shipped.back() + " ");
+  EXPECT_EQ(mosaicLevel, 0);
+  EXPECT_TRUE(ShowsScratchPicture());
+  Shot("ending_last");
 }
 
 TEST_F(EndingScreenTest, WindowsLineEndsReadAsOneNewline) {

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codepage.h"
 #include "platform/core/settings.h"
+#include "platform/fonts/scaled_font.h"
+#include "platform/gdi32/font_object.h"
 #include "platform/gdi_target.h"
+#include "support/case_name.h"
 #include "support/headless_platform.h"
+#include "support/shipped_ending.h"
 
 namespace lockstep {
 namespace {
@@ -109,7 +114,7 @@ TEST_P(GdiTextFaces, DrawsJapaneseAndLatinInTheTextColourOnly) {
   EXPECT_GT(ink.count, 100);
   EXPECT_EQ(ink.count + InkOf(target, 0).count, 200 * 40) << "glyph pixels take the text colour alone";
   EXPECT_GE(ink.top, 3);
-  EXPECT_LE(ink.bottom, 3 + 30);
+  EXPECT_LE(ink.bottom, 3 + 30 - 1);
   EXPECT_TRUE(target.PaddingUntouched());
   EXPECT_TRUE(DeleteObject(font));
 }
@@ -189,9 +194,128 @@ TEST_F(GdiText, CellHeightIsTheRequestedHeight) {
     EXPECT_EQ(cell.top, 10);
     // The glyphs fill most of the cell and stay inside it.
     EXPECT_GE(glyphs.Height(), height * 6 / 10) << height;
-    EXPECT_LE(glyphs.bottom, 10 + height) << height;
+    EXPECT_LE(glyphs.bottom, 10 + height - 1) << height;
     DeleteObject(font);
   }
+}
+
+// The rows a character painted, drawn alone with its cell's top-left corner at (margin,
+// margin) on a target that leaves margin pixels free on every side.
+struct Painted {
+  Ink ink;
+  bool paddingUntouched = false;
+};
+Painted PaintAlone(HFONT font, const std::string& character, int height, int margin) {
+  GdiTarget target(2 * height + 2 * margin, height + 2 * margin, TextPalette());
+  target.Fill(0);
+  HDC dc = target.Dc();
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutA(dc, margin, margin, character.data(), static_cast<int>(character.size()));
+  SelectObject(dc, previous);
+  target.Release();
+  return Painted{InkOf(target, kWhite), target.PaddingUntouched()};
+}
+
+// Pixels of the character's glyph above its cell's top row and below its bottom row, as
+// the font renders it before anything is cut.
+std::pair<int, int> GlyphOverCell(HFONT font, const std::string& character) {
+  using namespace platform;
+  auto* object = gdi32::Find<gdi32::FontObject>(font, gdi32::GdiKind::Font);
+  std::string why;
+  const fonts::ScaledFont* scaled = object ? object->Scaled(why) : nullptr;
+  wchar_t wide[2] = {};
+  if (!scaled || MultiByteToWideChar(CP_ACP, 0, character.data(), static_cast<int>(character.size()), wide, 2) != 1)
+    return {-1000, -1000};
+  const fonts::Glyph* glyph = fonts::RenderGlyph(*scaled, static_cast<char32_t>(wide[0]));
+  if (!glyph) return {-1000, -1000};
+  return {glyph->top - scaled->ascent, glyph->rows - glyph->top - scaled->descent};
+}
+
+// The texts the game draws, each in the face, weight and height it draws it with.
+struct GameTextCase {
+  const char* name;
+  const char* face;
+  int weight;
+  int height;
+  std::string (*characters)();
+  friend void PrintTo(const GameTextCase& tested, std::ostream* out) { *out << tested.name; }
+};
+
+std::string Countdown() { return "0123456789"; }  // the seconds left, below 10
+std::string TimeBonus() { return "TIME BONUS:0123456789"; }
+std::string ShippedEnding() {
+  std::vector<std::string> lines;
+  std::string error;
+  if (!testing::ReadShippedEnding(LOCKSTEP_GAME_DATA, lines, error)) ADD_FAILURE() << error;
+  std::string all = " ";  // the line end the game turns into a space
+  for (const std::string& line : lines) all += line;
+  return all;
+}
+
+class GdiTextGameTexts : public GdiText, public ::testing::WithParamInterface<GameTextCase> {};
+
+TEST_P(GdiTextGameTexts, EveryCharacterStaysInsideItsCell) {
+  const GameTextCase& text = GetParam();
+  HFONT font = Font(text.face, text.height, text.weight);
+  ASSERT_NE(font, nullptr);
+  const int margin = text.height / 2 + 4;
+  const std::vector<std::string> characters = testing::DistinctCharacters(text.characters());
+  ASSERT_GE(characters.size(), 10u);
+  for (const std::string& character : characters) {
+    const std::string shown = platform::Cp932ToUtf8(character);
+    Painted painted = PaintAlone(font, character, text.height, margin);
+    EXPECT_TRUE(painted.paddingUntouched) << shown;
+    // Spaces, the ideographic one ("　") too, have no ink.
+    if (character != " " && character != "\x81\x40") {
+      ASSERT_GT(painted.ink.count, 0) << "'" << shown << "' drew nothing";
+      EXPECT_GE(painted.ink.top, margin) << "'" << shown << "' paints above its cell";
+      EXPECT_LE(painted.ink.bottom, margin + text.height - 1) << "'" << shown << "' paints below its cell";
+    } else {
+      EXPECT_EQ(painted.ink.count, 0);
+    }
+    // Nothing of the glyph is lost to the cell's edges: it fits by itself.
+    auto [above, below] = GlyphOverCell(font, character);
+    EXPECT_GT(above, -1000) << "'" << shown << "' has no glyph";
+    EXPECT_LE(above, 0) << "'" << shown << "' reaches " << above << " rows above its cell";
+    EXPECT_LE(below, 0) << "'" << shown << "' reaches " << below << " rows below its cell";
+  }
+  DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, GdiTextGameTexts,
+    ::testing::Values(GameTextCase{"Countdown", kPMincho, FW_NORMAL, 170, Countdown},
+                      GameTextCase{"TimeBonus", kGothic, FW_NORMAL, 30, TimeBonus},
+                      GameTextCase{"EndingLines", kPGothic, FW_BOLD, 20, ShippedEnding}),
+    testing::CaseName());
+
+// Characters that reach past the face's Windows ascent or descent at some heights (rules,
+// brackets, descenders, dakuten, tall kanji) are cut at the cell, as Windows cuts them,
+// in every face and weight.
+TEST_F(GdiText, NoCharacterPaintsOutsideItsCellAtAnyHeight) {
+  // "|()[]gjy_^" and "ざ歩遊今「」"
+  const std::string characters = "|()[]gjy_^\x82\xb4\x95\xe0\x97\x56\x8d\xa1\x81\x75\x81\x76";
+  int drawn = 0;
+  for (const char* face : {kPGothic, kGothic, kPMincho, kMincho}) {
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+      for (int height = 6; height <= 64; ++height) {
+        HFONT font = Font(face, height, weight);
+        ASSERT_NE(font, nullptr);
+        const int margin = height / 2 + 4;
+        for (const std::string& character : testing::DistinctCharacters(characters)) {
+          Painted painted = PaintAlone(font, character, height, margin);
+          if (painted.ink.count == 0) continue;
+          ++drawn;
+          EXPECT_GE(painted.ink.top, margin) << platform::Cp932ToUtf8(character) << " at " << height;
+          EXPECT_LE(painted.ink.bottom, margin + height - 1) << platform::Cp932ToUtf8(character) << " at " << height;
+        }
+        DeleteObject(font);
+      }
+    }
+  }
+  EXPECT_GT(drawn, 4 * 2 * 59 * 14);
 }
 
 TEST_F(GdiText, NegativeHeightIsTheEmHeight) {

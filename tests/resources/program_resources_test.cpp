@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "support/fingertip.h"
 #include "support/headless_platform.h"
 #include "support/icon_pictures.h"
 
@@ -29,15 +30,18 @@ struct HandCase {
   int id;
   Pointing finger;
   const char* name;
+  int dx, dy;  // the way the finger points, y down the screen
 };
 const HandCase kHands[] = {
-    {103, Pointing::Down, "down"},
-    {104, Pointing::Left, "left"},
-    {105, Pointing::Right, "right"},
-    {106, Pointing::Up, "up"},
+    {103, Pointing::Down, "down", 0, 1},
+    {104, Pointing::Left, "left", -1, 0},
+    {105, Pointing::Right, "right", 1, 0},
+    {106, Pointing::Up, "up", 0, -1},
 };
 
-TEST_F(ProgramResources, EachHandIs32By32WithItsHotSpotInTheCorner) {
+// The place the player points at is the place the game reads: the hot spot is the
+// outline pixel at the very tip of the index finger, wherever the finger points.
+TEST_F(ProgramResources, EachHandIs32By32WithItsHotSpotAtItsFingertip) {
   for (const HandCase& hand : kHands) {
     SCOPED_TRACE(hand.name);
     HCURSOR cursor = LoadCursorA(program_, MAKEINTRESOURCEA(hand.id));
@@ -48,13 +52,8 @@ TEST_F(ProgramResources, EachHandIs32By32WithItsHotSpotInTheCorner) {
     EXPECT_TRUE(picture.monochrome);
     EXPECT_EQ(picture.width, 32);
     EXPECT_EQ(picture.height, 32);
-    EXPECT_EQ(picture.hotX, 0);
-    EXPECT_EQ(picture.hotY, 0);
-    // Pointing up or left, the fingertip is the hot spot: the outline of its rounded end
-    // passes next to the corner.
-    if (hand.finger == Pointing::Up || hand.finger == Pointing::Left) {
-      EXPECT_TRUE(picture.Opaque(1, 0) && picture.Opaque(0, 1));
-    }
+    EXPECT_TRUE(testing::HotSpotOnFingertip(picture.width, picture.height, picture.hotX, picture.hotY,
+                                            [&](int x, int y) { return picture.At(x, y); }, hand.dx, hand.dy));
   }
 }
 
@@ -102,7 +101,7 @@ TEST_F(ProgramResources, EachFingerPointsItsOwnWay) {
       }
     }
     ASSERT_GE(right, 0);
-    EXPECT_EQ(left, 0);  // every hand hugs the corner of its hot spot
+    EXPECT_EQ(left, 0);  // every hand is drawn from the top-left corner
     EXPECT_EQ(top, 0);
     bool vertical = hand.finger == Pointing::Up || hand.finger == Pointing::Down;
     int length = vertical ? bottom - top + 1 : right - left + 1;

@@ -68,10 +68,11 @@ bool Render(const ScaledFont& font, char32_t character, Glyph& glyph) {
       FT_Outline_Transform(&slot->outline, &shear);
     }
     if (font.embolden) {
+      // A made-up bold is widened only, as GDI overstrikes it sideways: it keeps the
+      // glyph's height, so the glyph stays inside its cell. The left and bottom edges
+      // stay where they were; the right grows.
       extra = BoldStrength(font.pixelsY);
-      FT_Outline_EmboldenXY(&slot->outline, extra, extra / 2);
-      // Emboldening grows the outline on every side; keep the left edge where it was.
-      FT_Outline_Translate(&slot->outline, extra / 2, extra / 4);
+      FT_Outline_EmboldenXY(&slot->outline, extra, 0);
     }
   }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;

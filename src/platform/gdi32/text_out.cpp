@@ -46,11 +46,20 @@ void InkRow(const uint8_t* ink, uint8_t* out, int64_t count, uint8_t index) {
   for (; x < count; ++x) out[x] = static_cast<uint8_t>((out[x] & ~ink[x]) | (index & ink[x]));
 }
 
+// The rows a text may paint: its cell, from the top at y down through the descent. A
+// glyph that reaches past the face's Windows ascent or descent is cut there, as Windows
+// cuts it, so a text never paints outside the rows its height promises.
+struct CellRows {
+  int64_t top;
+  int64_t bottom;  // exclusive
+};
+
 void DrawGlyph(const PixelTarget& target, const fonts::Glyph& glyph, int64_t penX, int64_t baseline,
-               uint8_t index) {
+               CellRows cell, uint8_t index) {
   int64_t left = penX + glyph.left;
   int64_t top = baseline - glyph.top;
-  int64_t firstRow = std::max<int64_t>(0, -top), lastRow = std::min<int64_t>(glyph.rows, target.height - top);
+  int64_t firstRow = std::max<int64_t>({0, -top, cell.top - top});
+  int64_t lastRow = std::min<int64_t>({glyph.rows, target.height - top, cell.bottom - top});
   int64_t firstColumn = std::max<int64_t>(0, -left);
   int64_t lastColumn = std::min<int64_t>(glyph.width, target.width - left);
   for (int64_t y = firstRow; y < lastRow; ++y) {
@@ -81,8 +90,9 @@ bool DrawText(DeviceContext& context, int x, int y, const char* text, int length
   const PixelTarget& target = context.Target();
   ColourMatcher& matcher = MatcherFor(target.palette);
   uint8_t ink = matcher.ForColorref(context.textColour);
+  const CellRows cell{y, int64_t{y} + font->height};
   if (context.backgroundMode == OPAQUE) {
-    FillSpan(target, x, y, x + extent, int64_t{y} + font->height, matcher.ForColorref(context.backgroundColour));
+    FillSpan(target, x, cell.top, x + extent, cell.bottom, matcher.ForColorref(context.backgroundColour));
   }
   int64_t baseline = int64_t{y} + font->ascent;
   int64_t penX = x;
@@ -90,18 +100,15 @@ bool DrawText(DeviceContext& context, int x, int y, const char* text, int length
     if (penX >= target.width) break;
     const fonts::Glyph* glyph = fonts::RenderGlyph(*font, static_cast<char32_t>(character));
     if (!glyph) continue;
-    DrawGlyph(target, *glyph, penX, baseline, ink);
+    DrawGlyph(target, *glyph, penX, baseline, cell, ink);
     penX += glyph->advance;
   }
   const FontRequest& request = context.font->Request();
-  if (request.underline) {
-    int64_t top = baseline + font->underlineOffset;
-    FillSpan(target, x, top, x + extent, top + font->lineThickness, ink);
-  }
-  if (request.strikeOut) {
-    int64_t top = baseline - font->strikeoutOffset;
-    FillSpan(target, x, top, x + extent, top + font->lineThickness, ink);
-  }
+  auto line = [&](int64_t top) {
+    FillSpan(target, x, std::max(top, cell.top), x + extent, std::min(top + font->lineThickness, cell.bottom), ink);
+  };
+  if (request.underline) line(baseline + font->underlineOffset);
+  if (request.strikeOut) line(baseline - font->strikeoutOffset);
   return true;
 }
 

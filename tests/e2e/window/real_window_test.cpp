@@ -33,6 +33,7 @@
 
 #include "platform/drivers/sdl/sdl_message_box.h"
 #include "support/case_name.h"
+#include "support/fingertip.h"
 #include "support/headless_platform.h"
 #include "support/icon_pictures.h"
 #include "support/run_program.h"
@@ -65,6 +66,9 @@ constexpr int kStageClicks = 4;
 enum Side { kUp, kDown, kLeft, kRight };
 constexpr std::array<int, 4> kHandCursor = {106, 103, 104, 105};
 constexpr std::array<const char*, 4> kSideName = {"up", "down", "left", "right"};
+// The way each hand's finger points, y down the screen.
+constexpr std::array<int, 4> kSideDx = {0, 0, -1, 1};
+constexpr std::array<int, 4> kSideDy = {-1, 1, 0, 0};
 
 struct Point {
   int x = 0;
@@ -310,6 +314,19 @@ bool PointerShows(const ScreenPointer& pointer, const IconPicture& hand, int sca
     }
   }
   return true;
+}
+
+// The X server's pointer has its hot spot where the hand's finger ends: at the top-left
+// of the square that the fingertip's outline pixel became.
+::testing::AssertionResult PointerHotSpotOnFingertip(const ScreenPointer& pointer, int scale, Side side) {
+  if (scale < 1 || pointer.hotX % scale != 0 || pointer.hotY % scale != 0) {
+    return ::testing::AssertionFailure() << "the hot spot (" << pointer.hotX << ", " << pointer.hotY
+                                         << ") is not at the corner of a square of " << scale;
+  }
+  return HotSpotOnFingertip(
+      pointer.width / scale, pointer.height / scale, pointer.hotX / scale, pointer.hotY / scale,
+      [&](int x, int y) { return pointer.At(x * scale, y * scale); }, kSideDx[static_cast<size_t>(side)],
+      kSideDy[static_cast<size_t>(side)]);
 }
 
 std::string Describe(const ScreenPointer& pointer) {
@@ -675,9 +692,17 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
     return passed;
   }
   bool WaitForHand(Side side) {
-    return WaitForPointer(std::string("the hand pointing ") + kSideName[side], [&](const ScreenPointer& pointer) {
-      return PointerShows(pointer, reference_.hands[side], shown_.scale);
-    });
+    ScreenPointer hand;
+    bool passed =
+        WaitForPointer(std::string("the hand pointing ") + kSideName[side], [&](const ScreenPointer& pointer) {
+          if (!PointerShows(pointer, reference_.hands[side], shown_.scale)) return false;
+          hand = pointer;
+          return true;
+        });
+    if (passed) {
+      EXPECT_TRUE(PointerHotSpotOnFingertip(hand, shown_.scale, side)) << "the hand pointing " << kSideName[side];
+    }
+    return passed;
   }
 
   int64_t SoundFrames() const {
