@@ -10,7 +10,7 @@ namespace monkey {
 namespace {
 
 // Timings of the game, in ms of the virtual clock (60 Hz passes).
-constexpr int64_t kStartToStageMs = 433;       // a start on the title: its wipe and pause, then the stage
+constexpr int64_t kStartToStageMs = 422;       // a start on the title: its wipe and pause, then the stage's set-up
 constexpr int64_t kClearLeaveToNextMs = 1450;  // a click on the whole clear screen: wipe, pause, next screen
 constexpr int64_t kBannerWholeMs = 4500;       // the clear banner and bonus are all shown by then
 constexpr int64_t kTitleSettleMs = 1000;       // the title's set-up pass is long over
