@@ -314,6 +314,26 @@ TEST_F(GameRun, WithoutItsPictureTheGameRunsBlank) {
   EXPECT_FALSE(log.empty()) << "the picture's failures are logged";
 }
 
+// A relative LOCKSTEP_WINDIR names a folder in the one the program was started in, also
+// after the game has made its own folder current (an installed game's may not be written).
+TEST_F(GameRun, ARelativeWindowsFolderIsTakenFromWhereTheProgramStarted) {
+  WriteData(DefaultGameData());
+  const std::string start = Path("start");
+  fs::create_directory(start);
+  std::ofstream(start + "/script.txt") << std::string("at 400 click\nat 1500 shot stage.png\n") + kLeave;
+  RunResult run = RunProgram(Program(), start,
+                             {{"LOCKSTEP_DRIVER", "headless"}, {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", "Windows"}});
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(fs::exists(start + "/Windows/Temp/Data/Image.bmp"));
+  EXPECT_TRUE(fs::exists(start + "/Windows/Temp/Data/Stage01.mpd"));
+  EXPECT_FALSE(fs::exists(Path("Windows"))) << "taken from the program's folder";
+  RgbPicture stage = Shot("start/stage.png");
+  EXPECT_EQ(stage.At(CellX(15), CellY(3)), kItemColour);
+  EXPECT_EQ(stage.At(CellX(3), CellY(6)), kWalkerColours[0]);
+}
+
 struct DeviceCase {
   const char* name;
   const char* fault;
