@@ -357,17 +357,23 @@ INSTANTIATE_TEST_SUITE_P(Faults, GameWithoutDevice,
 
 // The command line is read before anything starts: no display, no settings needed.
 TEST_F(GameRun, HelpFitsOneScreen) {
-  RunResult run = RunProgram(Program(), folder_, {{"LOCKSTEP_DRIVER", "no-such-driver"},
-                                                  {"LOCKSTEP_WINDIR", folder_ + "/Windows"}},
-                             {"--help"});
-  EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, "");
-  EXPECT_LE(Lines(run.output), 24);
-  std::istringstream lines(run.output);
+  std::string help;
+  for (const char* argument : {"--help", "-h"}) {
+    RunResult run = RunProgram(Program(), folder_, {{"LOCKSTEP_DRIVER", "no-such-driver"},
+                                                    {"LOCKSTEP_WINDIR", folder_ + "/Windows"}},
+                               {argument});
+    EXPECT_EQ(run.status, 0) << argument << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << argument;
+    if (help.empty()) help = run.output;
+    EXPECT_EQ(run.output, help) << argument << " says what --help says";
+  }
+  EXPECT_LE(Lines(help), 24);
+  std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   for (const char* word : {"Usage: lockstep", "left click", "Right click", "Escape", "LOCKSTEP_DRIVER",
-                           "LOCKSTEP_WINDOWED", "LOCKSTEP_WINDIR", "LOCKSTEP_SCRIPT", "LOCKSTEP_FAULTS"}) {
-    EXPECT_NE(run.output.find(word), std::string::npos) << word;
+                           "LOCKSTEP_WINDOWED", "LOCKSTEP_WINDIR", "LOCKSTEP_SCRIPT", "LOCKSTEP_FAULTS",
+                           "LOCKSTEP_TRACE"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_FALSE(fs::exists(folder_ + "/Windows")) << "nothing started";
 }
