@@ -350,6 +350,7 @@ class SdlDriver final : public Driver {
     SDL_DisplayMode desktop;
     if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
     pageInTexture_ = false;
+    windowedPlace_.reset();  // a place on the display the window has left
     if (windowed_) {
       int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
       SDL_SetWindowPosition(window_, centred, centred);
@@ -524,6 +525,15 @@ class SdlDriver final : public Driver {
     pageInTexture_ = false;
     windowed_ = !windowed_;
     int display = CurrentDisplay();
+    if (!windowed_) {
+      // Where the player left the window, to put it back there: the moves and the sizes
+      // below would otherwise leave it in the display's corner, under a window manager
+      // with its title bar off the screen.
+      SDL_Rect place{};
+      SDL_GetWindowPosition(window_, &place.x, &place.y);
+      SDL_GetWindowSize(window_, &place.w, &place.h);
+      windowedPlace_ = place;
+    }
     SDL_DisplayMode desktop;
     SDL_Rect bounds;
     if (!windowed_ && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
@@ -537,9 +547,17 @@ class SdlDriver final : public Driver {
     }
     SDL_SetWindowFullscreen(window_, windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (windowed_) {
-      int scale = WindowScale();
-      SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
       SDL_SetWindowResizable(window_, SDL_TRUE);
+      if (windowedPlace_) {
+        SDL_SetWindowSize(window_, windowedPlace_->w, windowedPlace_->h);
+        SDL_SetWindowPosition(window_, windowedPlace_->x, windowedPlace_->y);
+      } else {
+        // Never a window before: the size it would have been opened at, in the middle.
+        int scale = WindowScale();
+        int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
+        SDL_SetWindowPosition(window_, centred, centred);
+      }
     }
     ApplyPointer();
     Present();
@@ -906,6 +924,7 @@ class SdlDriver final : public Driver {
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   bool windowed_ = false;
+  std::optional<SDL_Rect> windowedPlace_;  // the window's place before it took the whole screen
   int display_ = 0;  // the display the window takes (UseDisplay)
   int pointerX_ = -1;
   int pointerY_ = -1;
