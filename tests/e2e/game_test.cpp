@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/bmp_files.h"
@@ -354,6 +355,38 @@ INSTANTIATE_TEST_SUITE_P(Faults, GameWithoutDevice,
                          ::testing::Values(DeviceCase{"NoSoundDevice", "sound-device"},
                                            DeviceCase{"NoMusicPort", "music-port"}),
                          CaseName());
+
+struct SoundlessCase {
+  const char* name;
+  std::map<std::string, std::string> audio;  // how the machine has no sound
+};
+
+class GameWithoutSoundCard : public GameRun, public ::testing::WithParamInterface<SoundlessCase> {};
+
+// The real driver where there is no sound to be had: one line says so, the audio libraries
+// say nothing of their own, and the game plays on.
+TEST_P(GameWithoutSoundCard, SaysSoInOneLineAndPlaysOnSilently) {
+  WriteData(DefaultGameData());
+  std::ofstream(Path("alsa.conf")) << "";  // ALSA with no device at all, whatever the machine has
+  std::ofstream(Path("script.txt")) << "at 1500 shot title.png\nat 1700 key 27\n";
+  std::map<std::string, std::string> settings = {{"LOCKSTEP_DRIVER", "sdl"},
+                                                 {"LOCKSTEP_SCRIPT", "script.txt"},
+                                                 {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                                                 {"SDL_VIDEODRIVER", "offscreen"},
+                                                 {"ASAN_OPTIONS", "detect_leaks=0"}};
+  for (const auto& [name, value] : GetParam().audio) settings[name] = value == "alsa.conf" ? Path(value) : value;
+  RunResult run = RunProgram(Program(), folder_, settings);
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(Lines(run.errors), 1) << run.errors;
+  EXPECT_EQ(run.errors.rfind("lockstep: no sound, the game plays on silently: ", 0), 0u) << run.errors;
+  EXPECT_EQ(Shot("title.png").At(10, 10), kTitleColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, GameWithoutSoundCard,
+    ::testing::Values(SoundlessCase{"AlsaWithoutADevice", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", "alsa.conf"}}},
+                      SoundlessCase{"AnAudioDriverSdlDoesNotHave", {{"SDL_AUDIODRIVER", "no-such-driver"}}}),
+    CaseName());
 
 // The command line is read before anything starts: no display, no settings needed.
 TEST_F(GameRun, HelpFitsOneScreen) {

@@ -1,6 +1,7 @@
 #include "platform/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,21 @@ namespace lockstep::platform {
 namespace {
 
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
+
+// ALSA writes each error on standard error as well: eight lines for every failed open
+// where there is no sound card, which say no more than the reason SDL gives us. The game
+// reports that reason itself, once; ALSA's own words are dropped.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  // The library SDL loads for its ALSA output; kept loaded, as SDL keeps it.
+  static void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(&IgnoreAlsaError);
+}
 
 MessageBoxWatcher& BoxWatcher() {
   static MessageBoxWatcher watcher;
@@ -254,6 +270,7 @@ class SdlDriver final : public Driver {
 
   bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why) override {
     CloseAudio();
+    QuietAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = std::string("no audio: ") + SDL_GetError();
       return false;
