@@ -181,6 +181,40 @@ TEST_F(RealDriver, AltEnterTwiceBringsTheWindowBackWhereItWas) {
   EXPECT_EQ(run.status, 255) << run.errors;
 }
 
+// The same under a window manager, which frames the window: it comes back with its title
+// bar where it was, not lower by a title bar each time. Runs where openbox is installed.
+TEST_F(RealDriver, UnderAWindowManagerAltEnterBringsTheFramedWindowBackWhereItWas) {
+  if (!Installed("xdotool") || !Installed("xprop") || !Installed("openbox") || !StartXvfb()) {
+    GTEST_SKIP() << "Xvfb, xdotool, xprop or openbox is not installed";
+  }
+  X("sh -c 'openbox --sm-disable >/dev/null 2>&1 &'");
+  ASSERT_TRUE(WaitFor([&] { return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
+      << "openbox did not start";
+  std::map<std::string, std::string> settings = OnXvfb();
+  settings["LOCKSTEP_WINDOWED"] = "1";
+  RunningProgram running = StartProgram("lockstep-demo", folder_, settings);
+  ASSERT_GT(running.pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return Geometry() == "640x480"; })) << Place();
+  X("xdotool search --sync --name '^Lockstep$' windowmove --sync %1 300 200");
+  std::string placed;
+  ASSERT_TRUE(WaitFor([&] {
+    std::string before = Place();
+    SleepMs(200);  // settled: the manager has framed and moved it
+    placed = Place();
+    return placed == before && placed.rfind("640x480+", 0) == 0;
+  }));
+  for (int round = 0; round < 3; ++round) {
+    X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; }, 5000)) << Place() << ": the whole screen";
+    X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+    EXPECT_TRUE(WaitFor([&] { return Place() == placed; }, 5000)) << Place() << " in round " << round << ", not "
+                                                                   << placed;
+  }
+  X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
+  RunResult run = FinishProgram(running, 5000);
+  EXPECT_EQ(run.status, 255) << run.errors;
+}
+
 // Started on the whole screen, the window that Alt+Enter makes has no place of its own
 // yet: it is centred on the screen, never put in the corner under a title bar.
 TEST_F(RealDriver, AltEnterFromTheWholeScreenCentresTheWindow) {

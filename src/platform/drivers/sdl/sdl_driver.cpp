@@ -546,9 +546,10 @@ class SdlDriver final : public Driver {
       // Where the player left the window, to put it back there: the moves and the sizes
       // below would otherwise leave it in the display's corner, under a window manager
       // with its title bar off the screen.
-      SDL_Rect place{};
+      WindowPlace place;
       SDL_GetWindowPosition(window_, &place.x, &place.y);
       SDL_GetWindowSize(window_, &place.w, &place.h);
+      SDL_GetWindowBordersSize(window_, &place.top, &place.left, nullptr, nullptr);
       windowedPlace_ = place;
     }
     SDL_DisplayMode desktop;
@@ -566,8 +567,14 @@ class SdlDriver final : public Driver {
     if (windowed_) {
       SDL_SetWindowResizable(window_, SDL_TRUE);
       if (windowedPlace_) {
+        // SDL places the window by its inside and takes the frame off by the borders it
+        // knows; just out of full screen it knows none yet, so the frame (title bar and
+        // edges) is taken off here, or the window would come back lower by a title bar.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
         SDL_SetWindowSize(window_, windowedPlace_->w, windowedPlace_->h);
-        SDL_SetWindowPosition(window_, windowedPlace_->x, windowedPlace_->y);
+        SDL_SetWindowPosition(window_, windowedPlace_->x - windowedPlace_->left + left,
+                              windowedPlace_->y - windowedPlace_->top + top);
       } else {
         // Never a window before: the size it would have been opened at, in the middle.
         int scale = WindowScale();
@@ -941,7 +948,12 @@ class SdlDriver final : public Driver {
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   bool windowed_ = false;
-  std::optional<SDL_Rect> windowedPlace_;  // the window's place before it took the whole screen
+  // The window's place before it took the whole screen: its inside, and its frame.
+  struct WindowPlace {
+    int x = 0, y = 0, w = 0, h = 0;
+    int top = 0, left = 0;
+  };
+  std::optional<WindowPlace> windowedPlace_;
   int display_ = 0;  // the display the window takes (UseDisplay)
   int pointerX_ = -1;
   int pointerY_ = -1;
