@@ -9,11 +9,10 @@ constexpr char CHOOSE_DISPLAY[] = "--choose-display";
 
 // At most 24 lines of at most 80 columns: one terminal screen.
 constexpr char HELP_TEXT[] =
-    "Usage: lockstep [--help | --version | --choose-display]\n"
+    "Usage: lockstep [-h | --help | --version | --choose-display]\n"
     "  --choose-display: first pick the display (monitor) to play on from a list\n"
-    "Up to 30 walkers cross the grid; every left click turns all of them the same\n"
-    "way. Take the last item before the 50 seconds run out. Five stages, then the\n"
-    "ending.\n"
+    "Every left click turns all the walkers the same way; take the last item before\n"
+    "the 50 seconds run out. Five stages, then the ending.\n"
     "\n"
     "How to play\n"
     "  The pointer's side of the marker tile picks the direction, and the hand\n"
@@ -32,7 +31,11 @@ constexpr char HELP_TEXT[] =
     "  LOCKSTEP_AUDIO_CAPTURE=F a WAV file that receives everything played\n"
     "  LOCKSTEP_FAULTS=LIST     platform calls to fail on purpose (see the README)\n"
     "  LOCKSTEP_CLOCK_START=MS  headless: what the millisecond clock reads at start\n"
+    "  LOCKSTEP_TRACE=FILE      a line for each file opened and tune started\n"
     "The game reads its data, Data.dat, from the program's own folder.\n";
+
+// -h as well, as nearly every program on this system takes it.
+bool IsHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
 
 }  // namespace
 
@@ -43,15 +46,14 @@ int ProgramArguments(int argc, char** argv, char* commandLine, int commandLineSi
   // even after --help.
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, "--help") != 0 && std::strcmp(argument, "--version") != 0 &&
-        std::strcmp(argument, CHOOSE_DISPLAY) != 0) {
+    if (!IsHelp(argument) && std::strcmp(argument, "--version") != 0 && std::strcmp(argument, CHOOSE_DISPLAY) != 0) {
       std::fprintf(stderr, "lockstep: unknown argument '%s' (lockstep --help lists what it takes)\n",
                    argument);
       return 2;
     }
   }
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (IsHelp(argv[i])) {
       std::fputs(HELP_TEXT, stdout);
       return 0;
     }

@@ -1,10 +1,10 @@
-// The program's command line, read by the entry before anything starts: --help and
-// --version print and end the run, --choose-display is handed on to WinMain, anything
+// The program's command line, read by the entry before anything starts: --help (or -h)
+// and --version print and end the run, --choose-display is handed on to WinMain, anything
 // else is refused.
 #pragma once
 
 // -1 to go on, with WinMain's command line in commandLine; otherwise the exit status: 0
-// after --help or --version, 2 for an argument the program does not take.
+// after --help, -h or --version, 2 for an argument the program does not take.
 int ProgramArguments(int argc, char** argv, char* commandLine, int commandLineSize);
 
 // The --help text: how to play and the settings, on one screen.

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "util/path_helpers.h"
 
@@ -33,20 +34,29 @@ void WriteRecord(std::FILE* log, const char* stamp, const char* text) {
   std::fclose(log);
 }
 
+// The record for a debugger, as one line: where none runs, the system shows it to the
+// person who started the game, who would otherwise never look in the log. Also when the
+// log cannot be opened, so that the message is not lost.
+void TellDebugger(const char* stamp, const char* text) {
+  std::string line = std::string("[") + stamp + "]" + (*text != '\0' ? " " : "") + text + "\n";
+  OutputDebugStringA(line.c_str());
+}
+
 }  // namespace
 
 int WriteErrorLog(const char* text) {
   std::FILE* log = OpenDataFile(kLogPath, "a");
-  if (log == nullptr) return 0;
   char stamp[kBufferSize];
   FormatTimeStamp(stamp);
-  WriteRecord(log, stamp, text != nullptr ? text : "");
+  const char* message = text != nullptr ? text : "";
+  TellDebugger(stamp, message);
+  if (log == nullptr) return 0;
+  WriteRecord(log, stamp, message);
   return 1;
 }
 
 int WriteErrorLogF(const char* format, ...) {
   std::FILE* log = OpenDataFile(kLogPath, "a");
-  if (log == nullptr) return 0;
   char stamp[kBufferSize];
   FormatTimeStamp(stamp);
   char message[kBufferSize] = "";
@@ -57,6 +67,8 @@ int WriteErrorLogF(const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
   }
+  TellDebugger(stamp, message);
+  if (log == nullptr) return 0;
   WriteRecord(log, stamp, message);
   return 1;
 }

@@ -1,7 +1,7 @@
 // `lockstep --choose-display` as a player meets it, run headless: the display device
 // dialog from Wemdor_DLL.dll beside the program, answered by the script, and the game
 // started on the chosen driver; a cancelled dialog and a missing library end the run
-// with their lines in Error.txt.
+// with their lines in Error.txt, which standard error tells as well.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,6 +31,15 @@ const std::string kAppFailed =
 const std::string kTemplateFailed =
     "\x83\x5f\x83\x43\x83\x41\x83\x8d\x83\x4f\x83\x65\x83\x93\x83\x76\x83\x8c\x81\x5b\x83\x67"
     "\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73";
+// The same as the debug output shows them on standard error, UTF-8.
+const std::string kAppFailedTold =
+    "\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83\xBC\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3"
+    "\xE3\x81\xAE\xE5\x88\x9D\xE6\x9C\x9F\xE5\x8C\x96\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97\xE3\x81\x97"
+    "\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+const std::string kTemplateFailedTold =
+    "\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0\xE3\x83\x86\xE3\x83\xB3\xE3\x83\x97"
+    "\xE3\x83\xAC\xE3\x83\xBC\xE3\x83\x88\xE3\x81\xAE\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x81\xBF"
+    "\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97";
 // Standard error, UTF-8: the box "正確に選択して下さい" with the caption "エラー".
 const std::string kChooseProperlyBox =
     "messagebox: \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: \xe6\xad\xa3\xe7\xa2\xba\xe3\x81\xab\xe9\x81\xb8"
@@ -102,6 +111,20 @@ class DisplayChoiceRun : public ::testing::Test {
 
 bool Says(const RunResult& run, const std::string& line) { return run.errors.find(line) != std::string::npos; }
 
+// The messages of the log's records as standard error tells them, one line each:
+// "lockstep: [YYYY/MM/DD  hh:mm:ss] <message>".
+std::vector<std::string> ToldMessages(const RunResult& run) {
+  std::vector<std::string> messages;
+  size_t start = 0;
+  for (size_t end; (end = run.errors.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = run.errors.substr(start, end - start);
+    if (line.rfind("lockstep: [", 0) == 0 && line.size() > 33 && line.compare(31, 2, "] ") == 0) {
+      messages.push_back(line.substr(33));
+    }
+  }
+  return messages;
+}
+
 // Past the title, a stage, then back to the title and out.
 constexpr char kPlay[] =
     "at 300 shot title.png\nat 400 click\nat 1500 shot stage.png\nat 9000 key 27\nat 9500 key 27\n";
@@ -146,6 +169,7 @@ struct FailedChoiceCase {
   bool dialogShown;
   int boxes;  // "正確に選択して下さい" boxes
   std::vector<std::string> logged;
+  std::vector<std::string> told;  // the same on standard error, for the player who started it
 };
 
 class FailedChoice : public DisplayChoiceRun, public ::testing::WithParamInterface<FailedChoiceCase> {};
@@ -167,18 +191,19 @@ TEST_P(FailedChoice, EndsTheRunWithItsLinesInTheLog) {
   EXPECT_EQ(boxes, static_cast<size_t>(c.boxes)) << run.errors;
   EXPECT_FALSE(Says(run, kDisplayTaken)) << run.errors;
   EXPECT_EQ(LoggedMessages(), c.logged);
+  EXPECT_EQ(ToldMessages(run), c.told) << run.errors;
   EXPECT_FALSE(fs::exists(Path("title.png"))) << "the game did not start";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, FailedChoice,
     ::testing::Values(
-        FailedChoiceCase{"Cancelled", true, "at 0 answer cancel\n", true, 0, {kAppFailed}},
+        FailedChoiceCase{"Cancelled", true, "at 0 answer cancel\n", true, 0, {kAppFailed}, {kAppFailedTold}},
         // OK with no line selected: the box, the dialog stays open, and with no further
         // answer it is cancelled.
-        FailedChoiceCase{"OkWithoutASelection", true, "at 0 answer ok\n", true, 1, {kAppFailed}},
+        FailedChoiceCase{"OkWithoutASelection", true, "at 0 answer ok\n", true, 1, {kAppFailed}, {kAppFailedTold}},
         FailedChoiceCase{"WithoutTheLibrary", false, "at 0 answer line 1\n", false, 0,
-                         {kTemplateFailed, kAppFailed}}),
+                         {kTemplateFailed, kAppFailed}, {kTemplateFailedTold, kAppFailedTold}}),
     CaseName());
 
 }  // namespace

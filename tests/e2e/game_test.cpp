@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -96,6 +97,26 @@ int Lines(const std::string& text) {
   for (char c : text) lines += c == '\n';
   return lines;
 }
+
+// Standard error without the records of Error.txt, which the game's log hands on to the
+// debug output ("lockstep: [<time stamp>] <message>"); records counts those.
+std::string WithoutLogRecords(const std::string& errors, int* records = nullptr) {
+  std::istringstream lines(errors);
+  std::string rest;
+  int relayed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("lockstep: [", 0) == 0 && line.size() > 32 && line[31] == ']') {
+      ++relayed;
+    } else {
+      rest += line + "\n";
+    }
+  }
+  if (records) *records = relayed;
+  return rest;
+}
+
+// The records of an Error.txt: two lines each.
+int LogRecords(const std::string& path) { return Lines(ReadBytes(path)) / 2; }
 
 // Leaves the stage for the title, then the title ends the program.
 constexpr char kLeave[] = "at 9000 key 27\nat 9500 key 27\n";
@@ -287,7 +308,11 @@ TEST_F(GameRun, TheLastNineSecondsCountDownInBigFigures) {
 TEST_F(GameRun, AMissingArchiveIsToldAndTheProgramRunsOn) {
   RunResult run = Play("at 300 shot title.png\nat 400 click\nat 1500 shot stage.png\nat 2000 key 27\nat 2500 key 27\n");
   EXPECT_EQ(run.status, 255) << run.errors;
-  EXPECT_EQ(Lines(run.errors), 1) << run.errors;
+  // Besides it, only what the game logged (where it was when it could not load its
+  // picture, in the Temp folder it did not get past).
+  int relayed = 0;
+  EXPECT_EQ(Lines(WithoutLogRecords(run.errors, &relayed)), 1) << run.errors;
+  EXPECT_EQ(relayed, LogRecords(folder_ + "/Windows/Temp/Error.txt")) << run.errors;
   EXPECT_NE(run.errors.find("Data.dat is missing"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("looked for it in " + fs::canonical(folder_).string()), std::string::npos)
       << run.errors;
@@ -298,7 +323,9 @@ TEST_F(GameRun, ARefusedArchiveIsToldWithItsReason) {
   std::ofstream(Path("Data.dat")) << "not an archive at all, but long enough to be read";
   RunResult run = Play("at 300 key 27\n");
   EXPECT_EQ(run.status, 255) << run.errors;
-  EXPECT_EQ(Lines(run.errors), 1) << run.errors;
+  int relayed = 0;
+  EXPECT_EQ(Lines(WithoutLogRecords(run.errors, &relayed)), 1) << run.errors;
+  EXPECT_EQ(relayed, LogRecords(WorkFolder() + "/Error.txt")) << run.errors;
   EXPECT_NE(run.errors.find("Data.dat in " + fs::canonical(folder_).string() + " was refused"), std::string::npos)
       << run.errors;
   EXPECT_NE(run.errors.find("\xE3\x83\x98\xE3\x83\x83\xE3\x83\x80\xE7\x95\xB0\xE5\xB8\xB8"),  // ヘッダ異常
@@ -330,6 +357,26 @@ TEST_F(GameRun, WithoutItsPictureTheGameRunsBlank) {
   EXPECT_FALSE(log.empty()) << "the picture's failures are logged";
 }
 
+// A relative LOCKSTEP_WINDIR names a folder in the one the program was started in, also
+// after the game has made its own folder current (an installed game's may not be written).
+TEST_F(GameRun, ARelativeWindowsFolderIsTakenFromWhereTheProgramStarted) {
+  WriteData(DefaultGameData());
+  const std::string start = Path("start");
+  fs::create_directory(start);
+  std::ofstream(start + "/script.txt") << std::string("at 400 click\nat 1500 shot stage.png\n") + kLeave;
+  RunResult run = RunProgram(Program(), start,
+                             {{"LOCKSTEP_DRIVER", "headless"}, {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", "Windows"}});
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(fs::exists(start + "/Windows/Temp/Data/Image.bmp"));
+  EXPECT_TRUE(fs::exists(start + "/Windows/Temp/Data/Stage01.mpd"));
+  EXPECT_FALSE(fs::exists(Path("Windows"))) << "taken from the program's folder";
+  RgbPicture stage = Shot("start/stage.png");
+  EXPECT_EQ(stage.At(CellX(15), CellY(3)), kItemColour);
+  EXPECT_EQ(stage.At(CellX(3), CellY(6)), kWalkerColours[0]);
+}
+
 struct DeviceCase {
   const char* name;
   const char* fault;
@@ -351,19 +398,113 @@ INSTANTIATE_TEST_SUITE_P(Faults, GameWithoutDevice,
                                            DeviceCase{"NoMusicPort", "music-port"}),
                          CaseName());
 
+// The log's texts as standard error shows them, UTF-8.
+const std::string kAppFailedTold =  // アプリケーションの初期化に失敗しました。
+    "\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83\xBC\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3"
+    "\xE3\x81\xAE\xE5\x88\x9D\xE6\x9C\x9F\xE5\x8C\x96\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97\xE3\x81\x97"
+    "\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+const std::string kWindowFailedTold =  // ウィンドウの作成に失敗しました。
+    "\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\xB3\xE3\x83\x89\xE3\x82\xA6\xE3\x81\xAE\xE4\xBD\x9C\xE6\x88\x90"
+    "\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+const std::string kDirectDrawFailedTold =  // DirectDrawの初期化に失敗しました。
+    "DirectDraw\xE3\x81\xAE\xE5\x88\x9D\xE6\x9C\x9F\xE5\x8C\x96\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97"
+    "\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+
+struct FailedStartCase {
+  const char* name;
+  const char* fault;
+  const char* reported;            // the platform's own line
+  std::vector<std::string> told;   // the log's records after it, in order
+};
+
+class FailedStart : public GameRun, public ::testing::WithParamInterface<FailedStartCase> {};
+
+// A start that fails ends with the game's own -1, and the player who started it reads why
+// on standard error: the platform's reason, then each record the game logged, one line
+// each, as in Error.txt.
+TEST_P(FailedStart, TellsThePlayerWhatTheGameLogged) {
+  WriteData(DefaultGameData());
+  RunResult run = Play("at 300 shot title.png\n", GetParam().fault);
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_FALSE(fs::exists(Path("title.png"))) << "the game did not start";
+  std::string expected = std::string("lockstep: ") + GetParam().reported + "\n";
+  for (const std::string& message : GetParam().told) expected += "lockstep: [0000/00/00  00:00:00] " + message + "\n";
+  // The time stamps as digits, so that the rest is compared as it stands.
+  std::string errors = run.errors;
+  for (size_t at = errors.find("lockstep: ["); at != std::string::npos; at = errors.find("lockstep: [", at + 1)) {
+    for (size_t i = at + 11; i < at + 31 && i < errors.size(); ++i) {
+      if (errors[i] >= '0' && errors[i] <= '9') errors[i] = '0';
+    }
+  }
+  EXPECT_EQ(errors, expected);
+  int relayed = 0;
+  WithoutLogRecords(run.errors, &relayed);
+  EXPECT_EQ(relayed, LogRecords(Path("Error.txt"))) << "every record, and only those";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedStart,
+    ::testing::Values(
+        FailedStartCase{"NoWindow", "window", "CreateWindowExA: no window (fault 'window')",
+                        {kWindowFailedTold, kAppFailedTold}},
+        FailedStartCase{"NoDirectDraw", "ddraw-create", "DirectDrawCreate: no display device (fault ddraw-create)",
+                        {kAppFailedTold}},
+        FailedStartCase{"RefusedDisplayMode", "display-mode",
+                        "SetDisplayMode: the display mode was refused (fault display-mode)",
+                        {kDirectDrawFailedTold, kAppFailedTold}}),
+    CaseName());
+
+struct SoundlessCase {
+  const char* name;
+  std::map<std::string, std::string> audio;  // how the machine has no sound
+};
+
+class GameWithoutSoundCard : public GameRun, public ::testing::WithParamInterface<SoundlessCase> {};
+
+// The real driver where there is no sound to be had: one line says so, the audio libraries
+// say nothing of their own, and the game plays on.
+TEST_P(GameWithoutSoundCard, SaysSoInOneLineAndPlaysOnSilently) {
+  WriteData(DefaultGameData());
+  std::ofstream(Path("alsa.conf")) << "";  // ALSA with no device at all, whatever the machine has
+  std::ofstream(Path("script.txt")) << "at 1500 shot title.png\nat 1700 key 27\n";
+  std::map<std::string, std::string> settings = {{"LOCKSTEP_DRIVER", "sdl"},
+                                                 {"LOCKSTEP_SCRIPT", "script.txt"},
+                                                 {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                                                 {"SDL_VIDEODRIVER", "offscreen"},
+                                                 {"ASAN_OPTIONS", "detect_leaks=0"}};
+  for (const auto& [name, value] : GetParam().audio) settings[name] = value == "alsa.conf" ? Path(value) : value;
+  RunResult run = RunProgram(Program(), folder_, settings);
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(Lines(run.errors), 1) << run.errors;
+  EXPECT_EQ(run.errors.rfind("lockstep: no sound, the game plays on silently: ", 0), 0u) << run.errors;
+  EXPECT_EQ(Shot("title.png").At(10, 10), kTitleColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, GameWithoutSoundCard,
+    ::testing::Values(SoundlessCase{"AlsaWithoutADevice", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", "alsa.conf"}}},
+                      SoundlessCase{"AnAudioDriverSdlDoesNotHave", {{"SDL_AUDIODRIVER", "no-such-driver"}}}),
+    CaseName());
+
 // The command line is read before anything starts: no display, no settings needed.
 TEST_F(GameRun, HelpFitsOneScreen) {
-  RunResult run = RunProgram(Program(), folder_, {{"LOCKSTEP_DRIVER", "no-such-driver"},
-                                                  {"LOCKSTEP_WINDIR", folder_ + "/Windows"}},
-                             {"--help"});
-  EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, "");
-  EXPECT_LE(Lines(run.output), 24);
-  std::istringstream lines(run.output);
+  std::string help;
+  for (const char* argument : {"--help", "-h"}) {
+    RunResult run = RunProgram(Program(), folder_, {{"LOCKSTEP_DRIVER", "no-such-driver"},
+                                                    {"LOCKSTEP_WINDIR", folder_ + "/Windows"}},
+                               {argument});
+    EXPECT_EQ(run.status, 0) << argument << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << argument;
+    if (help.empty()) help = run.output;
+    EXPECT_EQ(run.output, help) << argument << " says what --help says";
+  }
+  EXPECT_LE(Lines(help), 24);
+  std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   for (const char* word : {"Usage: lockstep", "left click", "Right click", "Escape", "LOCKSTEP_DRIVER",
-                           "LOCKSTEP_WINDOWED", "LOCKSTEP_WINDIR", "LOCKSTEP_SCRIPT", "LOCKSTEP_FAULTS"}) {
-    EXPECT_NE(run.output.find(word), std::string::npos) << word;
+                           "LOCKSTEP_WINDOWED", "LOCKSTEP_WINDIR", "LOCKSTEP_SCRIPT", "LOCKSTEP_FAULTS",
+                           "LOCKSTEP_TRACE"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_FALSE(fs::exists(folder_ + "/Windows")) << "nothing started";
 }

@@ -42,6 +42,29 @@ TEST_F(HarnessLimits, AWindowsFolderThatCannotBeUsedStopsTheRun) {
   }
 }
 
+// The files a run writes besides its shots: one that cannot be written stops the run, with
+// one line that names the setting, the file and why.
+TEST_F(HarnessLimits, AnOutputFileThatCannotBeWrittenStopsTheRun) {
+  struct Case {
+    const char* setting;
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"LOCKSTEP_TRACE", folder_, "Is a directory"},
+      {"LOCKSTEP_TRACE", folder_ + "/no/trace.txt", "No such file or directory"},
+      {"LOCKSTEP_AUDIO_CAPTURE", folder_, "Is a directory"},
+      {"LOCKSTEP_AUDIO_CAPTURE", folder_ + "/no/capture.wav", "No such file or directory"},
+  };
+  for (const Case& tested : cases) {
+    RunResult run = Run("at 10 shot x.png\n", {{tested.setting, tested.path}});
+    EXPECT_EQ(run.status, 2) << tested.setting << " " << tested.path;
+    EXPECT_EQ(run.errors, std::string("lockstep: ") + tested.setting + ": " + tested.path + ": cannot be written (" +
+                              tested.reason + ")\n");
+    EXPECT_FALSE(std::ifstream(folder_ + "/x.png")) << "the run started";
+  }
+}
+
 TEST_F(HarnessLimits, WithoutAHomeTheRunNamesTheSettingItNeeds) {
   RunResult run = Run("at 10 close\n", {{"LOCKSTEP_WINDIR", ""}, {"HOME", ""}, {"XDG_CACHE_HOME", ""}});
   EXPECT_EQ(run.status, 2);

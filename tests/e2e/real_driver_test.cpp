@@ -1,6 +1,7 @@
 // The real driver's run as the world outside ends it: a signal, the X server gone, the
-// window killed by another client; and Alt+Enter without a window manager. The demo runs
-// on SDL's off-screen video, or on an Xvfb server of the test's own where X is needed.
+// window killed by another client; and Alt+Enter, from which the window comes back where
+// it was. The demo runs on SDL's off-screen video, or on an Xvfb server of the test's own
+// where X is needed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -61,10 +62,19 @@ class RealDriver : public ::testing::Test {
   }
   // Runs an X client on the test's server; its standard output.
   std::string X(const std::string& command) { return xvfb_.Client(command); }
-  std::string Geometry() {
+  // The window's place as X has it: "WxH" and "X,Y".
+  std::string Geometry() { return WindowLine("Geometry: "); }
+  std::string Position() {
+    std::string line = WindowLine("Position: ");
+    return line.substr(0, line.find(' '));
+  }
+  std::string Place() { return Geometry() + "+" + Position(); }
+  std::string WindowLine(const std::string& label) {
     std::string out = X("xdotool search --sync --name '^Lockstep$' getwindowgeometry");
-    size_t at = out.find("Geometry: ");
-    return at == std::string::npos ? out : out.substr(at + 10, out.find('\n', at) - at - 10);
+    size_t at = out.find(label);
+    if (at == std::string::npos) return out;
+    at += label.size();
+    return out.substr(at, out.find('\n', at) - at);
   }
 
   std::string folder_;
@@ -142,6 +152,78 @@ TEST_F(RealDriver, AltEnterWithoutAWindowManagerGoesBackToTheWholeScreen) {
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
   EXPECT_TRUE(WaitFor([&] { return Geometry() == "1024x768"; }, 5000)) << Geometry();
   // Alt+F4 reaches the demo's window procedure as a system key; DefWindowProcA closes.
+  X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
+  RunResult run = FinishProgram(running, 5000);
+  EXPECT_EQ(run.status, 255) << run.errors;
+}
+
+// Where a window manager keeps the window, it comes back from the whole screen where the
+// player left it; without one the window's place as X has it is the place the driver asked
+// SDL for.
+TEST_F(RealDriver, AltEnterTwiceBringsTheWindowBackWhereItWas) {
+  if (!Installed("xdotool") || !StartXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  std::map<std::string, std::string> settings = OnXvfb();
+  settings["LOCKSTEP_WINDOWED"] = "1";
+  RunningProgram running = StartProgram("lockstep-demo", folder_, settings);
+  ASSERT_GT(running.pid, 0);
+  EXPECT_TRUE(WaitFor([&] { return Place() == "640x480+192,144"; })) << Place() << ": centred at first";
+  // Moved and made larger, as a player would with the mouse.
+  X("xdotool search --sync --name '^Lockstep$' windowmove --sync %1 100 60 windowsize --sync %1 700 520");
+  EXPECT_TRUE(WaitFor([&] { return Place() == "700x520+100,60"; }, 5000)) << Place();
+  for (int round = 0; round < 2; ++round) {
+    X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; }, 5000)) << Place() << ": the whole screen";
+    X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+    EXPECT_TRUE(WaitFor([&] { return Place() == "700x520+100,60"; }, 5000)) << Place() << ": back in round " << round;
+  }
+  X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
+  RunResult run = FinishProgram(running, 5000);
+  EXPECT_EQ(run.status, 255) << run.errors;
+}
+
+// The same under a window manager, which frames the window: it comes back with its title
+// bar where it was, not lower by a title bar each time. Runs where openbox is installed.
+TEST_F(RealDriver, UnderAWindowManagerAltEnterBringsTheFramedWindowBackWhereItWas) {
+  if (!Installed("xdotool") || !Installed("xprop") || !Installed("openbox") || !StartXvfb()) {
+    GTEST_SKIP() << "Xvfb, xdotool, xprop or openbox is not installed";
+  }
+  X("sh -c 'openbox --sm-disable >/dev/null 2>&1 &'");
+  ASSERT_TRUE(WaitFor([&] { return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
+      << "openbox did not start";
+  std::map<std::string, std::string> settings = OnXvfb();
+  settings["LOCKSTEP_WINDOWED"] = "1";
+  RunningProgram running = StartProgram("lockstep-demo", folder_, settings);
+  ASSERT_GT(running.pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return Geometry() == "640x480"; })) << Place();
+  X("xdotool search --sync --name '^Lockstep$' windowmove --sync %1 300 200");
+  std::string placed;
+  ASSERT_TRUE(WaitFor([&] {
+    std::string before = Place();
+    SleepMs(200);  // settled: the manager has framed and moved it
+    placed = Place();
+    return placed == before && placed.rfind("640x480+", 0) == 0;
+  }));
+  for (int round = 0; round < 3; ++round) {
+    X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; }, 5000)) << Place() << ": the whole screen";
+    X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+    EXPECT_TRUE(WaitFor([&] { return Place() == placed; }, 5000)) << Place() << " in round " << round << ", not "
+                                                                   << placed;
+  }
+  X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
+  RunResult run = FinishProgram(running, 5000);
+  EXPECT_EQ(run.status, 255) << run.errors;
+}
+
+// Started on the whole screen, the window that Alt+Enter makes has no place of its own
+// yet: it is centred on the screen, never put in the corner under a title bar.
+TEST_F(RealDriver, AltEnterFromTheWholeScreenCentresTheWindow) {
+  if (!Installed("xdotool") || !StartXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  RunningProgram running = StartProgram("lockstep-demo", folder_, OnXvfb());
+  ASSERT_GT(running.pid, 0);
+  EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; })) << Place();
+  X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
+  EXPECT_TRUE(WaitFor([&] { return Place() == "640x480+192,144"; }, 5000)) << Place();
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
   RunResult run = FinishProgram(running, 5000);
   EXPECT_EQ(run.status, 255) << run.errors;

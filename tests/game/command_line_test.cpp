@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,23 +58,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArgumentsCase{"None", {}, -1, "", "", ""},
                       ArgumentsCase{"DisplayChoice", {"--choose-display"}, -1, "--choose-display", "", ""},
                       ArgumentsCase{"Help", {"--help"}, 0, "", "Usage: lockstep", ""},
+                      ArgumentsCase{"ShortHelp", {"-h"}, 0, "", "Usage: lockstep", ""},
+                      ArgumentsCase{"ShortHelpAfterDisplayChoice", {"--choose-display", "-h"}, 0, "", "Usage", ""},
                       ArgumentsCase{"Version", {"--version"}, 0, "", "lockstep 1.", ""},
                       ArgumentsCase{"HelpBeforeVersion", {"--help", "--version"}, 0, "", "Usage", ""},
                       ArgumentsCase{"Unknown", {"--windowed"}, 2, "", "", "unknown argument '--windowed'"},
                       ArgumentsCase{"UnknownAfterHelp", {"--help", "-v"}, 2, "", "", "'-v'"},
                       ArgumentsCase{"Empty", {""}, 2, "", "", "unknown argument ''"},
-                      ArgumentsCase{"CaseMatters", {"--HELP"}, 2, "", "", "'--HELP'"}),
+                      ArgumentsCase{"CaseMatters", {"--HELP"}, 2, "", "", "'--HELP'"},
+                      ArgumentsCase{"ShortHelpCaseMatters", {"-H"}, 2, "", "", "'-H'"},
+                      ArgumentsCase{"NoOtherShortForm", {"-v"}, 2, "", "", "'-v'"}),
     lockstep::testing::CaseName());
 
-TEST(CommandLineHelp, FitsOneScreenAndNamesEverySetting) {
+// The settings a player may want, as the README's table of them names them.
+std::vector<std::string> ReadmeSettings() {
+  std::ifstream readme(LOCKSTEP_README);
+  std::vector<std::string> names;
+  bool inSection = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## Settings a player may want";
+    if (inSection && line.rfind("| `LOCKSTEP_", 0) == 0) names.push_back(line.substr(3, line.find('`', 3) - 3));
+  }
+  return names;
+}
+
+TEST(CommandLineHelp, FitsOneScreenAndNamesEverySettingTheReadmeLists) {
   std::string help = HelpText();
   std::istringstream lines(help);
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_LE(count, 24);
-  for (const char* setting : {"LOCKSTEP_DRIVER", "LOCKSTEP_SCRIPT", "LOCKSTEP_WINDIR", "LOCKSTEP_AUDIO_CAPTURE",
-                              "LOCKSTEP_FAULTS", "LOCKSTEP_WINDOWED", "LOCKSTEP_CLOCK_START"}) {
-    EXPECT_NE(help.find(setting), std::string::npos) << setting;
+  std::vector<std::string> settings = ReadmeSettings();
+  ASSERT_FALSE(settings.empty()) << "no settings table in " << LOCKSTEP_README;
+  for (const std::string& setting : settings) {
+    EXPECT_NE(help.find("  " + setting + "="), std::string::npos) << setting;
   }
   // The display device dialog is offered.
   EXPECT_NE(help.find("--choose-display"), std::string::npos);

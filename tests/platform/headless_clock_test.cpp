@@ -80,6 +80,29 @@ TEST_F(HeadlessClock, AudioIsRenderedInStepAndCaptured) {
   EXPECT_EQ(last, -7);
 }
 
+// The capture is there from the start: a run that never gets a sound device leaves a
+// readable WAV of no frames.
+TEST_F(HeadlessClock, ACaptureWithoutASoundDeviceIsAnEmptyWave) {
+  testing::HeadlessOptions options;
+  options.captureAudio = true;
+  options.faults = static_cast<uint32_t>(platform::Fault::SoundDevice);
+  Restart(options);
+  Sleep(100);
+  platform::Shutdown();
+  std::string wav = ReadFile("capture.wav");
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  uint16_t channels = 0;
+  uint32_t rate = 0, dataSize = 1;
+  std::memcpy(&channels, wav.data() + 22, 2);
+  std::memcpy(&rate, wav.data() + 24, 4);
+  std::memcpy(&dataSize, wav.data() + 40, 4);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(rate, 44100u);
+  EXPECT_EQ(dataSize, 0u);
+}
+
 TEST_F(HeadlessClock, MessageBoxWaitsForTheScriptsAnswer) {
   Restart(testing::WithScript("at 5000 answer cancel\n"));
   ::testing::internal::CaptureStderr();

@@ -154,6 +154,34 @@ TEST(LocalTime, IsTheClockOnTheWallInThisTimeZone) {
   EXPECT_LT(now.wMilliseconds, 1000);
 }
 
+// No debugger listens here: the text reaches standard error, one UTF-8 line a call.
+TEST(DebugOutput, GoesToStandardErrorAsOneLineOfUtf8) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"plain", "lockstep: plain\n"},
+      {"ended\n", "lockstep: ended\n"},
+      {"ended the Windows way\r\n", "lockstep: ended the Windows way\n"},
+      {"[2024/05/01  10:00:00]\r\ntwo\nlines\r", "lockstep: [2024/05/01  10:00:00]\\ntwo\\nlines\n"},
+      // "アプリケーション" in code page 932, and a byte that is none of it
+      {"\x83\x41\x83\x76\x83\x8a\x83\x50\x81\x5b\x83\x56\x83\x87\x83\x93",
+       "lockstep: \xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83\xBC\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3\n"},
+      {"\xA0!", "lockstep: \xEF\xBF\xBD!\n"},
+      {"", ""},
+      {"\r\n", ""},
+  };
+  for (const Case& tested : cases) {
+    ::testing::internal::CaptureStderr();
+    OutputDebugStringA(tested.text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), tested.written) << tested.text;
+  }
+  ::testing::internal::CaptureStderr();
+  OutputDebugStringA(nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(Wsprintf, FormatsWithinItsLimit) {
   char buffer[2048];
   EXPECT_EQ(wsprintfA(buffer, "TIME BONUS:%06d", 4500), 17);

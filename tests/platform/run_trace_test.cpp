@@ -1,6 +1,6 @@
 // The run's trace (LOCKSTEP_TRACE): a line for each file the program opens, with the time
-// as script times count it, nothing for a file that does not open, and a trace file that
-// cannot be written refused before the run starts.
+// as script times count it, nothing for a file that does not open, and a trace or audio
+// capture file that cannot be written refused before the run starts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 
 #include "platform/core/hostpath.h"
 #include "platform/core/runtime.h"
+#include "platform/core/trace.h"
 #include "support/headless_platform.h"
 
 namespace lockstep::testing {
@@ -56,18 +57,46 @@ TEST_F(RunTrace, NamesEachFileOpenedAsTheProgramNamedIt) {
   EXPECT_GE(after - before, 1500) << "the virtual clock moved on by the Sleep";
 }
 
-TEST(RunTraceSetting, ATraceThatCannotBeWrittenStopsTheStart) {
+// The trace and the audio capture alike: a file that cannot be written stops the start,
+// with the setting, the path and the reason, and leaves nothing running or open.
+TEST(RunTraceSetting, AnOutputFileThatCannotBeWrittenStopsTheStart) {
   const std::string folder = MakeTempFolder();
   ASSERT_FALSE(folder.empty());
+  struct Case {
+    const char* setting;
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"LOCKSTEP_TRACE", folder, "Is a directory"},
+      {"LOCKSTEP_TRACE", folder + "/no/trace.txt", "No such file or directory"},
+      {"LOCKSTEP_AUDIO_CAPTURE", folder, "Is a directory"},
+      {"LOCKSTEP_AUDIO_CAPTURE", folder + "/no/capture.wav", "No such file or directory"},
+  };
+  for (const Case& tested : cases) {
+    platform::Settings settings;
+    settings.driver = "headless";
+    settings.windowsDir = folder + "/Windows";
+    (std::string(tested.setting) == "LOCKSTEP_TRACE" ? settings.tracePath : settings.audioCapture) = tested.path;
+    std::string error;
+    EXPECT_FALSE(platform::Startup(settings, error)) << tested.setting;
+    EXPECT_FALSE(platform::IsStarted()) << "nothing is left running";
+    EXPECT_EQ(error, std::string(tested.setting) + ": " + tested.path + ": cannot be written (" + tested.reason + ")");
+    platform::Shutdown();
+  }
+  // A trace opened before a capture that fails is closed again, not left taking lines.
   platform::Settings settings;
   settings.driver = "headless";
   settings.windowsDir = folder + "/Windows";
-  settings.tracePath = folder;  // a folder is no trace file
+  settings.tracePath = folder + "/trace.txt";
+  settings.audioCapture = folder;
   std::string error;
   EXPECT_FALSE(platform::Startup(settings, error));
-  EXPECT_FALSE(platform::IsStarted()) << "nothing is left running";
-  EXPECT_EQ(error.rfind("LOCKSTEP_TRACE: " + folder + ": cannot be written", 0), 0u) << error;
-  platform::Shutdown();
+  platform::TraceEvent("open", "Stage01.mpd");
+  std::ifstream trace(folder + "/trace.txt", std::ios::binary);
+  std::stringstream bytes;
+  bytes << trace.rdbuf();
+  EXPECT_EQ(bytes.str(), "");
   RemoveFolder(folder);
 }
 

@@ -114,6 +114,35 @@ TEST_F(SettingsTest, TheDefaultFolderIsTheUsersOwnCacheOrNone) {
   EXPECT_EQ(settings.windowsDir, "/games/windows");
 }
 
+// The game makes its working folder current as it starts; a relative folder read after
+// that would name another place, so the settings hold it absolute from the start.
+TEST_F(SettingsTest, ARelativeWindowsFolderIsTakenFromWhereTheProgramStarted) {
+  const std::string top = testing::MakeTempFolder();
+  const std::string here = top + "/games/here";
+  ASSERT_EQ(::mkdir((top + "/games").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(here.c_str(), 0755), 0);
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(here.c_str()), 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"Windows", here + "/Windows"},
+      {"./Windows/", here + "/Windows"},
+      {"a/../b//Windows", here + "/b/Windows"},
+      {"../Windows", top + "/games/Windows"},
+      {".", here},
+      {"/games/windows", "/games/windows"},  // an absolute one stays as it is
+  };
+  for (const auto& [windir, expected] : cases) {
+    ::setenv("LOCKSTEP_WINDIR", windir, 1);
+    Settings settings;
+    std::string error;
+    EXPECT_TRUE(ReadSettingsFromEnvironment(settings, error)) << windir << ": " << error;
+    EXPECT_EQ(settings.windowsDir, expected) << windir;
+  }
+  ASSERT_EQ(::chdir(previous), 0);
+  testing::RemoveFolder(top);
+}
+
 class WindowsFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { folder_ = testing::MakeTempFolder(); }

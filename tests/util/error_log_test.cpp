@@ -128,7 +128,37 @@ TEST_F(ErrorLogTest, RecordGoesToTheCurrentDirectoryOfTheMoment) {
   EXPECT_EQ(Lines(ReadFile("Data/Error.txt")).at(1), "after");
 }
 
-TEST_F(ErrorLogTest, UnopenableLogLosesTheMessageAndSaysSo) {
+// Each record also goes to the debug output, time and message on one line, which the
+// system turns into UTF-8 on standard error.
+TEST_F(ErrorLogTest, EachRecordAlsoGoesToTheDebugOutputAsOneLine) {
+  const std::string before = Stamp(std::time(nullptr));
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(WriteErrorLog(kAppFailedBytes), 1);
+  ASSERT_EQ(WriteErrorLogF(kImageFailedFormat, ".\\Image.bmp"), 1);
+  const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
+  const std::string after = Stamp(std::time(nullptr));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string messages[] = {
+      "\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83\xBC\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3"
+      "\xE3\x81\xAE\xE5\x88\x9D\xE6\x9C\x9F\xE5\x8C\x96\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97\xE3\x81\x97"
+      "\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82",  // アプリケーションの初期化に失敗しました。
+      "[Image] .\\Image.bmp\xE3\x81\xAE\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x81\xBF\xE3\x81\xAB\xE5\xA4\xB1"
+      "\xE6\x95\x97\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82",  // の読み込みに失敗しました。
+  };
+  const std::vector<std::string> log = Lines(ErrorLog());
+  ASSERT_EQ(log.size(), 4u);
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_GT(lines[i].size(), 10u + 22u) << lines[i];
+    EXPECT_EQ(lines[i].substr(0, 10), "lockstep: ");
+    EXPECT_EQ(lines[i].substr(10, 22), log[2 * i]) << "the stamp of the logged record";
+    const std::string stamp = lines[i].substr(11, 20);
+    EXPECT_LE(before, stamp);
+    EXPECT_GE(after, stamp);
+    EXPECT_EQ(lines[i].substr(32), " " + messages[i]);
+  }
+}
+
+TEST_F(ErrorLogTest, UnopenableLogSaysSoAndTheMessageReachesTheDebugOutputOnly) {
   struct Case {
     const char* name;
     void (*arrange)();
@@ -145,8 +175,14 @@ TEST_F(ErrorLogTest, UnopenableLogLosesTheMessageAndSaysSo) {
   for (const Case& c : cases) {
     Restart(options_);
     c.arrange();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(WriteErrorLog("lost"), 0) << c.name;
     EXPECT_EQ(WriteErrorLogF("%s", "lost"), 0) << c.name;
+    const std::vector<std::string> told = Lines(::testing::internal::GetCapturedStderr());
+    ASSERT_EQ(told.size(), 2u) << c.name;
+    for (const std::string& line : told) {
+      EXPECT_TRUE(line.size() > 33 && IsStampLine(line.substr(10, 22)) && line.substr(32) == " lost") << line;
+    }
     ASSERT_EQ(::chdir(Folder().c_str()), 0);
     std::error_code ignored;
     std::filesystem::remove_all(PathIn("Error.txt"), ignored);

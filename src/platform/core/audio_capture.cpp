@@ -1,24 +1,33 @@
 #include "platform/core/audio_capture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/core/little_endian.h"
 
 namespace lockstep::platform {
 
 AudioCapture::~AudioCapture() { Close(); }
 
-bool AudioCapture::Open(const std::string& hostPath, int sampleRate, int channels, std::string& error) {
+bool AudioCapture::Open(const std::string& hostPath, std::string& why) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (file_) return true;
   file_ = std::fopen(hostPath.c_str(), "wb");
   if (!file_) {
-    error = "cannot write the audio capture " + hostPath;
+    why = std::strerror(errno);
     return false;
   }
-  sampleRate_ = sampleRate;
-  channels_ = channels;
   dataBytes_ = 0;
   WriteHeader();
   return true;
+}
+
+void AudioCapture::SetFormat(int sampleRate, int channels) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (dataBytes_ != 0) return;  // frames of one format only
+  sampleRate_ = sampleRate;
+  channels_ = channels;
+  if (file_) WriteHeader();
 }
 
 void AudioCapture::WriteHeader() {

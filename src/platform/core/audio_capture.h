@@ -12,7 +12,11 @@ namespace lockstep::platform {
 class AudioCapture {
  public:
   ~AudioCapture();
-  bool Open(const std::string& hostPath, int sampleRate, int channels, std::string& error);
+  // Starts an empty capture in hostPath (emptied first). False, with the system's reason,
+  // when the file cannot be written.
+  bool Open(const std::string& hostPath, std::string& why);
+  // The device's format, once it is known; the capture holds nothing before it.
+  void SetFormat(int sampleRate, int channels);
   void Append(const int16_t* frames, int frameCount);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }

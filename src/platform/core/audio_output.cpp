@@ -41,11 +41,7 @@ bool OpenAudioOutput(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer
   }
   output.open = true;
   RegisterResetHook(&CloseAudioOutput);
-  const std::string& capturePath = CurrentSettings().audioCapture;
-  std::string captureWhy;
-  if (!capturePath.empty() && !output.capture.Open(capturePath, obtained.sampleRate, obtained.channels, captureWhy)) {
-    ReportFailure("audio capture", captureWhy);
-  }
+  output.capture.SetFormat(obtained.sampleRate, obtained.channels);
   output.running.store(true, std::memory_order_release);
   return true;
 }
@@ -57,7 +53,15 @@ void CloseAudioOutput() {
   if (IsStarted()) CurrentDriver().CloseAudio();
   output.open = false;
   output.renderer = nullptr;
-  output.capture.Close();
 }
+
+bool OpenAudioCapture(const std::string& hostPath, std::string& error) {
+  std::string why;
+  if (TheOutput().capture.Open(hostPath, why)) return true;
+  error = "LOCKSTEP_AUDIO_CAPTURE: " + hostPath + ": cannot be written (" + why + ")";
+  return false;
+}
+
+void CloseAudioCapture() { TheOutput().capture.Close(); }
 
 }  // namespace lockstep::platform

@@ -8,11 +8,16 @@
 
 namespace lockstep::platform {
 
+// Starts the run's capture before anything plays, so that a file that cannot be written
+// stops the run at once. False, with a reason naming LOCKSTEP_AUDIO_CAPTURE.
+bool OpenAudioCapture(const std::string& hostPath, std::string& error);
+// Finishes the capture; harmless when none is open.
+void CloseAudioCapture();
+
 // Opens the driver's audio; every frame the renderer gives the device from then on is also
-// appended to the capture, when the settings name one. A capture that cannot be written is
-// reported and the sound plays on without it.
+// appended to the capture, when one is open.
 bool OpenAudioOutput(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why);
-// Closes the device and finishes the capture; harmless when nothing is open.
+// Closes the device; harmless when nothing is open. The capture stays open for the run.
 void CloseAudioOutput();
 
 }  // namespace lockstep::platform

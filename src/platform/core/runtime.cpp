@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/driver.h"
 #include "platform/core/script.h"
@@ -50,13 +51,18 @@ bool Startup(const Settings& wanted, std::string& error) {
   script.Clear();
   if (!settings.scriptPath.empty() && !ReadScript(settings.scriptPath, error)) return false;
   if (!settings.windowsDir.empty() && !PrepareWindowsFolder(settings.windowsDir, error)) return false;
+  // The files the run writes are opened before any device, so that one that cannot be
+  // written stops the run before anything shows or plays.
+  if (!settings.tracePath.empty() && !OpenTrace(settings.tracePath, error)) return false;
+  if (!settings.audioCapture.empty() && !OpenAudioCapture(settings.audioCapture, error)) {
+    CloseTrace();
+    return false;
+  }
   driver = MakeDriver(settings.driver);
   if (!driver) {
     error = "LOCKSTEP_DRIVER: '" + settings.driver + "' is not a driver (" + DriverNames() + ")";
-    return false;
-  }
-  if (!settings.tracePath.empty() && !OpenTrace(settings.tracePath, error)) {
-    driver.reset();
+    CloseAudioCapture();
+    CloseTrace();
     return false;
   }
   clockBaseMs = driver->VirtualTime() ? settings.clockStart : MonotonicMilliseconds();
@@ -69,6 +75,7 @@ void Shutdown() {
   for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
   driver.reset();
   script.Clear();
+  CloseAudioCapture();
   CloseTrace();
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/core/driver.h"
@@ -46,6 +47,17 @@ std::string DefaultWindowsDir() {
   const char* home = Env("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.cache/lockstep";
   return {};
+}
+
+// A relative folder is taken from where the program was started. The game changes the
+// current directory as it starts, so a relative name read later would point elsewhere.
+std::string AbsoluteFolder(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return path;
+  std::string absolute = (std::filesystem::path(here) / path).lexically_normal().string();
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
 }
 
 // mkdir -p; false with the reason when path is no folder afterwards.
@@ -116,7 +128,7 @@ bool ReadSettingsFromEnvironment(Settings& settings, std::string& error) {
   }
   if (const char* script = Env("LOCKSTEP_SCRIPT")) read.scriptPath = script;
   if (const char* windir = Env("LOCKSTEP_WINDIR")) {
-    read.windowsDir = windir;
+    read.windowsDir = AbsoluteFolder(windir);
   } else {
     read.windowsDir = DefaultWindowsDir();
     if (read.windowsDir.empty()) {

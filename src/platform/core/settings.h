@@ -20,7 +20,7 @@ enum class Fault : uint32_t {
 struct Settings {
   std::string driver = "sdl";  // "sdl" or "headless"
   std::string scriptPath;      // input script; empty for none
-  std::string windowsDir;      // stands in for the Windows directory
+  std::string windowsDir;      // stands in for the Windows directory; always absolute
   std::string audioCapture;    // WAV file that receives the mixer's output; empty for none
   std::string tracePath;       // file that receives the run's trace (files opened, tunes); empty for none
   uint32_t faults = 0;         // Fault bits
@@ -31,7 +31,8 @@ struct Settings {
 // Reads LOCKSTEP_DRIVER, LOCKSTEP_SCRIPT, LOCKSTEP_WINDIR, LOCKSTEP_AUDIO_CAPTURE,
 // LOCKSTEP_TRACE, LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED and LOCKSTEP_CLOCK_START. Returns false with a
 // reason for a value that cannot be used, and when LOCKSTEP_WINDIR is not set and neither
-// XDG_CACHE_HOME nor HOME names a folder for the default.
+// XDG_CACHE_HOME nor HOME names a folder for the default. A relative LOCKSTEP_WINDIR is
+// made absolute against the current directory.
 bool ReadSettingsFromEnvironment(Settings& settings, std::string& error);
 
 // Makes the folder that stands in for the Windows directory, and its Temp folder, when

@@ -64,7 +64,7 @@ HRESULT DirectMusic::CreatePort(REFCLSID portGuid, LPDMUS_PORTPARAMS portParams,
   if (!IsEqualGUID(portGuid, kSynthPortGuid)) return E_INVALIDARG;
   if (FaultActive(Fault::MusicPort)) return Refuse("no MIDI output port (fault music-port)");
   std::string why;
-  if (!mixer::TheMixer().Open(why)) return Refuse(why);
+  if (!mixer::TheMixer().Open(why)) return DMUS_E_CANNOT_OPEN_PORT;  // the mixer has told the player
   HRESULT result = S_OK;
   // What the port cannot give is turned down to what it can, and said with S_FALSE.
   if ((portParams->dwValidParams & DMUS_PORTPARAMS_CHANNELGROUPS) &&

@@ -72,10 +72,7 @@ HRESULT WINAPI DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* directSound, LPU
     return DSERR_NODRIVER;
   }
   std::string why;
-  if (!mixer::TheMixer().Open(why)) {
-    ReportFailure("DirectSoundCreate", why);
-    return DSERR_NODRIVER;
-  }
+  if (!mixer::TheMixer().Open(why)) return DSERR_NODRIVER;  // the mixer has told the player
   try {
     *directSound = new dsound::DirectSound();
   } catch (const std::bad_alloc&) {

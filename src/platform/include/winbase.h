@@ -1,5 +1,5 @@
 // KERNEL32 as the game uses it: sleeping, the local time, the program file, directories,
-// moving and deleting files, modules.
+// moving and deleting files, modules, debug output.
 #pragma once
 #include "windef.h"
 
@@ -63,6 +63,8 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 DWORD WINAPI GetLastError();
 VOID WINAPI SetLastError(DWORD errorCode);
+// The text (code page 932) for a debugger; here it goes to standard error, one line each.
+VOID WINAPI OutputDebugStringA(LPCSTR outputString);
 
 // The program's entry point, called by the platform layer once it is set up.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -33,14 +33,24 @@ bool Mixer::Open(std::string& why) {
     why = "the platform is not started";
     return false;
   }
-  AudioSpec wanted;
-  AudioSpec obtained;
-  if (!OpenAudioOutput(wanted, obtained, [this](int16_t* out, int frames) { Render(out, frames); }, why)) {
+  if (!failure_.empty()) {
+    why = failure_;
     return false;
   }
-  if (obtained.channels != 2 || obtained.sampleRate <= 0) {
+  AudioSpec wanted;
+  AudioSpec obtained;
+  bool opened = OpenAudioOutput(wanted, obtained, [this](int16_t* out, int frames) { Render(out, frames); }, why);
+  if (opened && (obtained.channels != 2 || obtained.sampleRate <= 0)) {
     CloseAudioOutput();
     why = "the audio device is not stereo";
+    opened = false;
+  }
+  if (!opened) {
+    // Sound effects and music both ask for the device; the player hears of it once, and
+    // the system's audio libraries are not asked (nor heard) again in this run.
+    failure_ = why;
+    ReportFailure("no sound, the game plays on silently", why);
+    RegisterResetHook(&ResetTheMixer);
     return false;
   }
   spec_ = obtained;
@@ -131,6 +141,7 @@ void Mixer::Reset() {
   sources.swap(music_);
   for (MusicSource* source : sources) source->DetachFromMixer();
   spec_ = AudioSpec();
+  failure_.clear();
 }
 
 Mixer& TheMixer() {

@@ -16,7 +16,8 @@ class Mixer {
  public:
   Mixer();
 
-  // Opens the device unless it is open; false with the reason when there is none.
+  // Opens the device unless it is open; false with the reason when there is none. The
+  // first failure is told on standard error and stands for the rest of the run.
   bool Open(std::string& why);
   bool IsOpen() const { return open_; }
   int SampleRate() const { return spec_.sampleRate; }
@@ -41,6 +42,7 @@ class Mixer {
   void MixVoice(Voice& voice, int32_t* sum, int frames);
 
   bool open_ = false;
+  std::string failure_;  // why the device could not be had; empty while it may be tried
   AudioSpec spec_;
   std::vector<Voice*> voices_;
   std::vector<MusicSource*> music_;

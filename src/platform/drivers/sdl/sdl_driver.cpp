@@ -1,6 +1,7 @@
 #include "platform/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,21 @@ namespace lockstep::platform {
 namespace {
 
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
+
+// ALSA writes each error on standard error as well: eight lines for every failed open
+// where there is no sound card, which say no more than the reason SDL gives us. The game
+// reports that reason itself, once; ALSA's own words are dropped.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  // The library SDL loads for its ALSA output; kept loaded, as SDL keeps it.
+  static void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(&IgnoreAlsaError);
+}
 
 MessageBoxWatcher& BoxWatcher() {
   static MessageBoxWatcher watcher;
@@ -254,6 +270,7 @@ class SdlDriver final : public Driver {
 
   bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why) override {
     CloseAudio();
+    QuietAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = std::string("no audio: ") + SDL_GetError();
       return false;
@@ -350,6 +367,7 @@ class SdlDriver final : public Driver {
     SDL_DisplayMode desktop;
     if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
     pageInTexture_ = false;
+    windowedPlace_.reset();  // a place on the display the window has left
     if (windowed_) {
       int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
       SDL_SetWindowPosition(window_, centred, centred);
@@ -524,6 +542,16 @@ class SdlDriver final : public Driver {
     pageInTexture_ = false;
     windowed_ = !windowed_;
     int display = CurrentDisplay();
+    if (!windowed_) {
+      // Where the player left the window, to put it back there: the moves and the sizes
+      // below would otherwise leave it in the display's corner, under a window manager
+      // with its title bar off the screen.
+      WindowPlace place;
+      SDL_GetWindowPosition(window_, &place.x, &place.y);
+      SDL_GetWindowSize(window_, &place.w, &place.h);
+      SDL_GetWindowBordersSize(window_, &place.top, &place.left, nullptr, nullptr);
+      windowedPlace_ = place;
+    }
     SDL_DisplayMode desktop;
     SDL_Rect bounds;
     if (!windowed_ && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
@@ -537,9 +565,23 @@ class SdlDriver final : public Driver {
     }
     SDL_SetWindowFullscreen(window_, windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (windowed_) {
-      int scale = WindowScale();
-      SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
       SDL_SetWindowResizable(window_, SDL_TRUE);
+      if (windowedPlace_) {
+        // SDL places the window by its inside and takes the frame off by the borders it
+        // knows; just out of full screen it knows none yet, so the frame (title bar and
+        // edges) is taken off here, or the window would come back lower by a title bar.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+        SDL_SetWindowSize(window_, windowedPlace_->w, windowedPlace_->h);
+        SDL_SetWindowPosition(window_, windowedPlace_->x - windowedPlace_->left + left,
+                              windowedPlace_->y - windowedPlace_->top + top);
+      } else {
+        // Never a window before: the size it would have been opened at, in the middle.
+        int scale = WindowScale();
+        int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
+        SDL_SetWindowPosition(window_, centred, centred);
+      }
     }
     ApplyPointer();
     Present();
@@ -906,6 +948,12 @@ class SdlDriver final : public Driver {
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   bool windowed_ = false;
+  // The window's place before it took the whole screen: its inside, and its frame.
+  struct WindowPlace {
+    int x = 0, y = 0, w = 0, h = 0;
+    int top = 0, left = 0;
+  };
+  std::optional<WindowPlace> windowedPlace_;
   int display_ = 0;  // the display the window takes (UseDisplay)
   int pointerX_ = -1;
   int pointerY_ = -1;
