@@ -64,7 +64,10 @@ void FindWindow(const Board& start, std::vector<Click>& clicks, size_t i) {
 
   // Up through the runs of frames: those below the click's own run are kept, the own run
   // and those above it are played as they come until one fails.
-  std::vector<Run> below;
+  // Kept from call to call on each thread: a window is measured hundreds of thousands of
+  // times, and a fresh vector of boards each time costs more than the measuring.
+  thread_local std::vector<Run> below;
+  below.clear();
   bool ownCleared = false;
   int32_t runFirst = lowest;
   for (int32_t frame = lowest; frame <= highest; ++frame) {

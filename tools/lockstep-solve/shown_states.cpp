@@ -1,7 +1,10 @@
 #include "shown_states.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace stage_solver {
@@ -24,10 +27,16 @@ uint64_t Word(uint64_t tag, int32_t frame, int32_t budget) {
 
 }  // namespace
 
-ShownStates::ShownStates(int log2Slots)
-    : slots_(static_cast<uint64_t*>(std::calloc(size_t{1} << log2Slots, sizeof(uint64_t)))),
-      mask_((uint64_t{1} << log2Slots) - 1) {
+// The table in huge pages where the system has them, and zeroed by one thread before the
+// search starts: many threads faulting in fresh pages at once queue on the kernel's page
+// table lock, which cost more than the whole search on small stages.
+ShownStates::ShownStates(int log2Slots) : mask_((uint64_t{1} << log2Slots) - 1) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const size_t bytes = std::max(kHugePage, (size_t{1} << log2Slots) * sizeof(uint64_t));
+  slots_ = static_cast<uint64_t*>(std::aligned_alloc(kHugePage, bytes));
   if (slots_ == nullptr) throw std::bad_alloc();
+  ::madvise(slots_, bytes, MADV_HUGEPAGE);
+  std::memset(slots_, 0, bytes);
 }
 
 ShownStates::~ShownStates() { std::free(slots_); }

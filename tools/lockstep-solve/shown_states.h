@@ -25,9 +25,7 @@ class ShownStates {
 
  private:
   static constexpr int kProbes = 16;
-  // Zeroed pages from the system, touched only as they fill: a small stage never pays for
-  // the whole table. Every access is atomic through std::atomic_ref.
-  uint64_t* slots_;
+  uint64_t* slots_;  // every access atomic, through std::atomic_ref
   uint64_t mask_;
 };
 
