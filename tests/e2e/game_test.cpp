@@ -258,6 +258,90 @@ TEST_F(GameRun, TheWholeShippedGameIsPlayedToTheEndingWithTheSolversClicks) {
   }
 }
 
+// The solver's frames are the game's: the time of the stage's set-up pass read from the
+// game's trace, each click of the solver's plan pressed for its frame, and then each click
+// moved to the first and last frame of its window (the stage still clears) and one frame
+// beyond (it does not).
+TEST_F(GameRun, TheGameSeesEachClickOnTheFrameTheSolverGivesIt) {
+  GameData data = DefaultGameData();
+  StageData& stage = data.stages[0];
+  stage.tiles = WalledMap();
+  SetCell(stage, 12, 4, kItem);  // down the walker's way at column 12 ...
+  SetCell(stage, 5, 8, kItem);   // ... then left along row 8
+  stage.clicks = 4;
+  stage.walkers = {WalkerStart{kWalkerSprite, 1, 1, 1, 0}};
+  WriteData(data);
+  fs::create_directories(Path("stage"));
+  std::ofstream(Path("stage/Stage01.mpd"), std::ios::binary) << StageMapFile(stage);
+  std::ofstream(Path("stage/CharPos01.dat"), std::ios::binary) << WalkerFile(stage);
+  const std::string solve = std::string(LOCKSTEP_BIN_DIR) + "/lockstep-solve " + Path("stage") + " 1 --json >" +
+                            Path("plan.json");
+  ASSERT_EQ(std::system(solve.c_str()), 0);
+  const std::string json = ReadBytes(Path("plan.json"));
+  struct PlannedClick {
+    int frame, first, last, x, y;
+  };
+  std::vector<PlannedClick> plan;
+  for (size_t at = json.find("{\"frame\":"); at != std::string::npos; at = json.find("{\"frame\":", at + 1)) {
+    PlannedClick c{};
+    char direction[8] = {};
+    ASSERT_EQ(std::sscanf(json.c_str() + at, "{\"frame\":%d,\"direction\":\"%7[a-z]\",\"window\":[%d,%d]", &c.frame,
+                          direction, &c.first, &c.last),
+              4)
+        << json;
+    // The marker is at (10, 6): its corner at (320, 256).
+    const std::string d = direction;
+    c.x = d == "left" ? 272 : d == "right" ? 368 : 320;
+    c.y = d == "up" ? 208 : d == "down" ? 304 : 256;
+    plan.push_back(c);
+  }
+  ASSERT_EQ(plan.size(), 2u) << json;
+
+  // When something shows in the game's trace, or -1.
+  auto traced = [&](const std::string& script, const std::string& what) {
+    std::ofstream(Path("script.txt")) << script;
+    RunResult run = RunProgram(Program(), folder_,
+                               {{"LOCKSTEP_DRIVER", "headless"},
+                                {"LOCKSTEP_SCRIPT", "script.txt"},
+                                {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                                {"LOCKSTEP_TRACE", Path("trace.txt")}});
+    EXPECT_EQ(run.status, 255) << run.errors;
+    const std::string trace = ReadBytes(Path("trace.txt"));
+    const size_t at = trace.find(what);
+    if (at == std::string::npos) return -1L;
+    return std::strtol(trace.c_str() + trace.rfind('\n', at) + 1, nullptr, 10);
+  };
+  // Where the stage starts: its map is read on the set-up pass.
+  const long setUp = traced("at 400 click\nat 2000 close\n", " open Stage01.mpd\n");
+  EXPECT_EQ(setUp, 822) << "the solver's README gives this start";
+  auto clears = [&](const std::vector<int>& frames) {
+    std::ostringstream script;
+    script << "at 400 click\n";
+    long previous = -1;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      const stage_solver::ClickTimes t = stage_solver::TimesFor(setUp, frames[i], previous);
+      script << "at " << t.moveMs << " move " << plan[i].x << " " << plan[i].y << "\nat " << t.clickMs << " click\n";
+      previous = t.clickMs;
+    }
+    script << "at 60000 close\n";
+    return traced(script.str(), " tune .\\Clear.mid\n") >= 0;
+  };
+  EXPECT_TRUE(clears({plan[0].frame, plan[1].frame}));
+  for (size_t i = 0; i < plan.size(); ++i) {
+    std::vector<int> frames = {plan[0].frame, plan[1].frame};
+    for (int frame : {plan[i].first, plan[i].last}) {
+      frames[i] = frame;
+      EXPECT_TRUE(clears(frames)) << "click " << i << " on frame " << frame;
+    }
+    for (int frame : {plan[i].first - 1, plan[i].last + 1}) {
+      const bool neighbour = (i == 0 && frame == plan[1].frame) || (i == 1 && frame == plan[0].frame);
+      if (neighbour || frame < 2) continue;  // a script's first click lands on frame 2 at the soonest
+      frames[i] = frame;
+      EXPECT_FALSE(clears(frames)) << "click " << i << " on frame " << frame;
+    }
+  }
+}
+
 TEST_F(GameRun, ARightClickRestartsTheStage) {
   GameData data = DefaultGameData();
   StageData& stage = data.stages[0];
