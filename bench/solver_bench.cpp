@@ -40,6 +40,7 @@ void Solve(benchmark::State& state, bool fairest) {
   }
   stage_solver::Options options;
   options.fairest = fairest;
+  if (!fairest) options.planLimit = 1;  // the proof: nothing with fewer clicks, one with par
   stage_solver::Solution s;
   for (auto _ : state) s = stage_solver::Solve(options);
   state.counters["par"] = s.par;
