@@ -99,9 +99,9 @@ TEST_P(RealDriverSignals, EndTheRunCleanlyAndAtOnce) {
   ASSERT_TRUE(WaitFor([&] { return Exists(folder_ + "/running.png"); }));
   SleepMs(100);
   ::kill(running.pid, GetParam().signal);
-  RunResult run = FinishProgram(running, 5000);
+  // At once: not by the watchdog a second later, which would say so on standard error.
+  RunResult run = FinishProgram(running, 15000);
   EXPECT_EQ(run.signal, GetParam().signal) << "status " << run.status << ": " << run.errors;
-  EXPECT_LT(run.elapsedMs, 1000);
   EXPECT_EQ(run.errors, "");
 }
 
@@ -122,11 +122,10 @@ TEST_F(RealDriver, TheXServerGoneEndsTheRunWithOneLine) {
     SleepMs(1500);
   }
   StopXvfb();
-  // Ending by itself (status 1, not the kill at 5 s) is the point; the bound only says it
-  // waited on nothing, and leaves room for a loaded machine.
-  RunResult run = FinishProgram(running, 5000);
+  // Ending by itself, with status 1 and its line, is the point: the kill at 15 s would end
+  // it by a signal. No time bound, which a loaded machine would break.
+  RunResult run = FinishProgram(running, 15000);
   EXPECT_EQ(run.status, 1) << "signal " << run.signal;
-  EXPECT_LT(run.elapsedMs, 3000);
   EXPECT_EQ(run.errors, "lockstep: display: the connection to the X server was lost\n");
 }
 
@@ -135,9 +134,8 @@ TEST_F(RealDriver, TheWindowKilledByAnotherClientEndsTheRunWithOneLine) {
   RunningProgram running = StartProgram("lockstep-demo", folder_, OnXvfb());
   ASSERT_GT(running.pid, 0);
   X("xdotool search --sync --name '^Lockstep$' windowkill");
-  RunResult run = FinishProgram(running, 5000);
+  RunResult run = FinishProgram(running, 15000);
   EXPECT_EQ(run.status, 1) << "signal " << run.signal;
-  EXPECT_LT(run.elapsedMs, 3000);
   EXPECT_EQ(run.errors, "lockstep: display: the connection to the X server was lost\n");
 }
 

@@ -58,8 +58,8 @@ constexpr int kWindowScale = 1;
 constexpr int kScreenTimeoutMs = 90000;
 constexpr int kPointerTimeoutMs = 30000;
 
-// The first stage of the shipped data allows this many clicks.
-constexpr int kStageClicks = 4;
+// The first stage of the shipped data allows this many clicks (checked against its source).
+constexpr int kStageClicks = 3;
 
 // The four sides of the marker, as the game numbers its directions, and the hand cursor
 // (a resource of the program) that each one shows.
@@ -108,9 +108,34 @@ Point AroundMarker(Point marker, Side side) {
   return marker;
 }
 
-// The rows of the field the two walkers of the first stage keep to: they start there
-// going right, and the test only ever turns them left or right.
-constexpr std::array<int, 2> kWalkerRows = {2, 4};
+// The rows of the field the walkers of the first stage keep to: they start there going
+// right, and the test only ever turns them left or right; nothing else lies on them.
+constexpr std::array<int, 1> kWalkerRows = {6};
+
+// What the test takes of stage 1 from its source, or why the source says otherwise.
+std::string StageOneDiffers() {
+  std::ifstream source(std::string(LOCKSTEP_GAME_DATA) + "/stages/stage01.txt");
+  std::string line;
+  std::vector<int> rows;
+  int clicks = -1;
+  int row = 0;
+  std::string itemRows;
+  while (std::getline(source, line)) {
+    int sprite = 0, column = 0, walkerRow = 0;
+    if (std::sscanf(line.c_str(), "walker %d %d %d", &sprite, &column, &walkerRow) == 3) rows.push_back(walkerRow);
+    std::sscanf(line.c_str(), "clicks %d", &clicks);
+    if (line.rfind("//", 0) == 0 || line.size() != 20) continue;
+    if (line.find('*') != std::string::npos) itemRows += " " + std::to_string(row);
+    ++row;
+  }
+  std::string why;
+  if (clicks != kStageClicks) why += "it allows " + std::to_string(clicks) + " clicks; ";
+  if (rows != std::vector<int>(kWalkerRows.begin(), kWalkerRows.end())) why += "its walkers keep to other rows; ";
+  for (int walkerRow : kWalkerRows) {
+    if (itemRows.find(" " + std::to_string(walkerRow)) != std::string::npos) why += "an item lies on a walker's row; ";
+  }
+  return why.empty() ? why : "data/stages/stage01.txt is not the stage this test knows: " + why;
+}
 
 // Where the display shows on the screen: the largest whole step that fits the window,
 // centred in it.
@@ -213,7 +238,7 @@ std::string Differences(const Seen& seen, const RgbPicture& expected, Rect area,
 // hand cursors.
 struct Reference {
   RgbPicture title;
-  std::array<RgbPicture, kStageClicks + 1> afterClicks;  // the stage after 0 to 4 clicks
+  std::array<RgbPicture, kStageClicks + 1> afterClicks;  // the stage after 0 to kStageClicks clicks
   std::vector<RgbPicture> clock;                         // the stage at every second
   std::string caption;                                   // the message box, UTF-8
   std::string text;
@@ -497,6 +522,7 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
     std::string why;
     marker_ = ReadMarker(why);
     ASSERT_TRUE(why.empty()) << why;
+    ASSERT_EQ(StageOneDiffers(), "");
     MakeReference();
   }
   void TearDown() override {
@@ -777,7 +803,8 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
     // open). Told by the pointer, not by a screenshot, which a loaded machine takes
     // seconds over while the stage's clock runs on.
     Key("Return");
-    ASSERT_TRUE(WaitForHand(kRight)) << "the box was not closed by Enter";
+    const Side lastSide = (kStageClicks - 1) % 2 == 0 ? kLeft : kRight;  // where the clicks left the pointer
+    ASSERT_TRUE(WaitForHand(lastSide)) << "the box was not closed by Enter";
     // The stage's tune plays on under the box and after it; the stage is left once there
     // are some seconds of it to hear.
     int64_t enough = round.titleClick + reference.sampleRate * (kStageListened + 2);
