@@ -125,6 +125,23 @@ TEST(MonkeyScript, PlansEveryScreenEvenInAShortScript) {
   EXPECT_GE(tally.heapSamples, 2);
 }
 
+// The soak wants every screen five times an hour: the script plans that many whatever the
+// seed, the rare ones (a lost stage, the ending) included.
+TEST(MonkeyScript, PlansEachScreenFiveTimesAnHourForEverySeed) {
+  for (int64_t hours : {1, 3}) {
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+      Tally tally;
+      WriteScript(TestPlan(seed, hours * 60), tally);
+      const int wanted = static_cast<int>(hours * 5);
+      EXPECT_GE(tally.gameOvers, wanted) << "seed " << seed << ", " << hours << " h";
+      EXPECT_GE(tally.endings, wanted) << "seed " << seed << ", " << hours << " h";
+      EXPECT_GE(tally.clears, wanted) << "seed " << seed << ", " << hours << " h";
+      EXPECT_GE(tally.titles, wanted) << "seed " << seed << ", " << hours << " h";
+      for (int stage = 0; stage < 5; ++stage) EXPECT_GE(tally.stageEntries[stage], wanted) << "stage " << stage + 1;
+    }
+  }
+}
+
 TEST(MonkeyScript, TheSameSeedGivesTheSameScriptAndAnotherSeedAnother) {
   Tally tally;
   const std::string first = WriteScript(TestPlan(11, 20), tally);

@@ -23,6 +23,9 @@ constexpr int64_t kQuietAfterClickMs = 120;    // ... or after it
 constexpr int64_t kWholeEndingMs = 65000;       // the shipped text whole: ten lines, 5 s apart
 constexpr int64_t kLongestNoiseMs = 35000;     // random play on one stage, far from its time running out
 constexpr int64_t kEarliestMoveMs = -400;       // a solver's move this long before the stage at most
+// The soak judges a run by each screen's visits an hour; the rarest draws (a lost stage, a
+// whole game to the ending) are made to come at least this often, whatever the seed.
+constexpr int64_t kRareScreenEveryMs = 10 * 60000;
 constexpr int kVkEscape = 27;
 
 // Keys that the game takes as "any key" and the layer passes on as plain keys (no Alt, no
@@ -205,7 +208,14 @@ int64_t Writer::GameAct(int64_t stageMs) {
   // the ending last: its heap sample comes after every screen has been drawn once.
   static constexpr int64_t kFirstKinds[] = {70, 50, 90, 0};  // lost, random play, clear and Escape, the ending
   const int64_t drawn = Pick(0, 99);
-  const int64_t kind = games_ < std::size(kFirstKinds) ? kFirstKinds[games_] : drawn;
+  int64_t kind = games_ < std::size(kFirstKinds) ? kFirstKinds[games_] : drawn;
+  if (games_ >= std::size(kFirstKinds)) {
+    if (tally_.gameOvers < stageMs / kRareScreenEveryMs) {
+      kind = 70;
+    } else if (tally_.endings < stageMs / kRareScreenEveryMs) {
+      kind = 0;
+    }
+  }
   ++games_;
   const int last = static_cast<int>(Pick(1, 5));
   if (kind >= 40) {
