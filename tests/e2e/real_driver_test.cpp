@@ -99,7 +99,7 @@ TEST_P(RealDriverSignals, EndTheRunCleanlyAndAtOnce) {
   ASSERT_TRUE(WaitFor([&] { return Exists(folder_ + "/running.png"); }));
   SleepMs(100);
   ::kill(running.pid, GetParam().signal);
-  // At once: not by the watchdog a second later, which would say so on standard error.
+  // By itself: not by the watchdog seconds later, which would say so on standard error.
   RunResult run = FinishProgram(running, 15000);
   EXPECT_EQ(run.signal, GetParam().signal) << "status " << run.status << ": " << run.errors;
   EXPECT_EQ(run.errors, "");

@@ -43,12 +43,16 @@ void OnEndSignal(int number) {
   sem_post(&signalArrived);
 }
 
-// Ends the process a second after the signal if it has not ended by itself by then.
+// Ends the process some seconds after the signal if it has not ended by itself by then. A
+// run that ends as it should takes milliseconds; a loaded machine running the sanitizers'
+// builds has taken over a second to tear down, which is no reason to cut it short.
+constexpr int kWatchdogSeconds = 5;
+
 void Watchdog() {
   while (sem_wait(&signalArrived) != 0) {
   }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  WriteLine("lockstep: the program did not end within a second of the signal; ending it now\n");
+  std::this_thread::sleep_for(std::chrono::seconds(kWatchdogSeconds));
+  WriteLine("lockstep: the program did not end within five seconds of the signal; ending it now\n");
   EndNow(endSignal);
 }
 
