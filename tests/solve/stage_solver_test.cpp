@@ -285,6 +285,27 @@ TEST_F(StageSolverTest, AnswersTheSameOnOneThreadAsOnMany) {
   }
 }
 
+// No item (the game then counts -1 left and never clears) or no walker: the answer comes at
+// once, whatever the allowance. The data builder refuses such stages; the game's files can
+// still be so.
+TEST_F(StageSolverTest, AStageWithoutItemsOrWalkersIsNeverCleared) {
+  stage_data::Stage stage;
+  std::string error;
+  ASSERT_TRUE(stage_data::ParseStage(kNoClick, "test stage", stage, error)) << error;
+  stage.clicks = 9999;
+  stage_data::Stage noItems = stage;
+  for (uint16_t& tile : noItems.tiles) tile = tile == TILE_ITEM ? TILE_FLOOR : tile;
+  stage_data::Stage noWalkers = stage;
+  noWalkers.walkers.clear();
+  for (const stage_data::Stage& broken : {noItems, noWalkers}) {
+    WriteFile(PathIn("Stage01.mpd"), stage_data::MapFile(broken, 1));
+    WriteFile(PathIn("CharPos01.dat"), stage_data::WalkerFile(broken));
+    const stage_solver::Solution s = SolveStage(1, Folder());
+    EXPECT_FALSE(s.cleared);
+    EXPECT_EQ(s.clicksAllowed, 9999);
+  }
+}
+
 TEST_F(StageSolverTest, AllowanceBelowTheParCannotClear) {
   MakeStage(kTwoClicks, 1);
   ASSERT_TRUE(stage_solver::LoadStage(PathIn("Stage01.mpd"), PathIn("CharPos01.dat")));

@@ -310,6 +310,8 @@ Solution Solve(const Options& options) {
   Solution solution;
   solution.clicksAllowed = tables.clicks;
   std::copy(std::begin(stage.directions), std::end(stage.directions), solution.directions);
+  // Without an item or a walker nothing can ever clear the stage, however many clicks.
+  if (stage.itemCells.empty() || stage.start.count == 0) return solution;
   const int32_t maxClicks = options.maxClicks < 0 ? tables.clicks : options.maxClicks;
   const int32_t threads = ThreadCount(options.threads);
   const ClickBound bound(stage);
