@@ -1,6 +1,10 @@
 // The whole game as a player meets it, run headless on a small data archive: the title,
 // a stage with its map, walkers and status line, the stage-clear screen, a restart, and
 // start-up without its data, picture or devices.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -340,6 +344,29 @@ TEST_F(GameRun, TheGameSeesEachClickOnTheFrameTheSolverGivesIt) {
       EXPECT_FALSE(clears(frames)) << "click " << i << " on frame " << frame;
     }
   }
+}
+
+// Two copies of the game with one Windows folder: while one runs, a second unpacks into a
+// folder of its own beside it and leaves the first one's data as it was.
+TEST_F(GameRun, ASecondCopyUnpacksIntoAFolderOfItsOwn) {
+  WriteData(DefaultGameData());
+  // The first copy, as far as the second can tell: its unpacked stage and its lock.
+  fs::create_directories(WorkFolder());
+  std::ofstream(WorkFolder() + "/Stage01.mpd") << "the first copy's stage";
+  const int first = ::open((folder_ + "/Windows/Temp/lockstep.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+  std::ofstream(Path("script.txt")) << "at 400 click\nat 1500 key 27\nat 2000 key 27\n";
+  RunResult run = RunProgram(Program(), folder_,
+                             {{"LOCKSTEP_DRIVER", "headless"},
+                              {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                              {"LOCKSTEP_TRACE", Path("trace.txt")}});
+  ::close(first);
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(ReadBytes(WorkFolder() + "/Stage01.mpd"), "the first copy's stage");
+  EXPECT_TRUE(fs::is_regular_file(folder_ + "/Windows/Copy2/Temp/Data/Stage01.mpd"));
+  EXPECT_NE(ReadBytes(Path("trace.txt")).find(folder_ + "/Windows/Copy2/Temp/Data"), std::string::npos);
 }
 
 TEST_F(GameRun, ARightClickRestartsTheStage) {

@@ -10,6 +10,7 @@
 #include "platform/core/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/driver.h"
+#include "platform/core/folder_claim.h"
 #include "platform/core/script.h"
 #include "platform/core/trace.h"
 
@@ -50,12 +51,18 @@ bool Startup(const Settings& wanted, std::string& error) {
   startFolder = ::getcwd(folder, sizeof(folder)) ? folder : ".";
   script.Clear();
   if (!settings.scriptPath.empty() && !ReadScript(settings.scriptPath, error)) return false;
-  if (!settings.windowsDir.empty() && !PrepareWindowsFolder(settings.windowsDir, error)) return false;
+  if (!settings.windowsDir.empty() && !ClaimWindowsFolder(settings.windowsDir, settings.windowsDir, error)) {
+    return false;
+  }
   // The files the run writes are opened before any device, so that one that cannot be
   // written stops the run before anything shows or plays.
-  if (!settings.tracePath.empty() && !OpenTrace(settings.tracePath, error)) return false;
+  if (!settings.tracePath.empty() && !OpenTrace(settings.tracePath, error)) {
+    ReleaseWindowsFolder();
+    return false;
+  }
   if (!settings.audioCapture.empty() && !OpenAudioCapture(settings.audioCapture, error)) {
     CloseTrace();
+    ReleaseWindowsFolder();
     return false;
   }
   driver = MakeDriver(settings.driver);
@@ -63,6 +70,7 @@ bool Startup(const Settings& wanted, std::string& error) {
     error = "LOCKSTEP_DRIVER: '" + settings.driver + "' is not a driver (" + DriverNames() + ")";
     CloseAudioCapture();
     CloseTrace();
+    ReleaseWindowsFolder();
     return false;
   }
   clockBaseMs = driver->VirtualTime() ? settings.clockStart : MonotonicMilliseconds();
@@ -77,6 +85,7 @@ void Shutdown() {
   script.Clear();
   CloseAudioCapture();
   CloseTrace();
+  ReleaseWindowsFolder();
 }
 
 bool IsStarted() { return driver != nullptr; }
