@@ -353,7 +353,7 @@ TEST_F(GameRun, ASecondCopyUnpacksIntoAFolderOfItsOwn) {
   // The first copy, as far as the second can tell: its unpacked stage and its lock.
   fs::create_directories(WorkFolder());
   std::ofstream(WorkFolder() + "/Stage01.mpd") << "the first copy's stage";
-  const int first = ::open((folder_ + "/Windows/Temp/lockstep.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  const int first = ::open((folder_ + "/Windows").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(first, 0);
   ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
   std::ofstream(Path("script.txt")) << "at 400 click\nat 1500 key 27\nat 2000 key 27\n";

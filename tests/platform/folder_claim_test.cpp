@@ -27,7 +27,7 @@ class FolderClaim : public lockstep::testing::HeadlessPlatform {
     std::string claimed, error;
     ASSERT_TRUE(ClaimWindowsFolder(folder, claimed, error)) << error;
     ASSERT_EQ(claimed, folder);
-    const int fd = ::open((folder + "/Temp/lockstep.lock").c_str(), O_RDWR);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     ReleaseWindowsFolder();
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);

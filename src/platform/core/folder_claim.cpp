@@ -13,15 +13,15 @@ namespace lockstep::platform {
 namespace {
 
 constexpr int kLastCopy = 9;
-constexpr char kLockName[] = "/Temp/lockstep.lock";
 
 int heldLock = -1;
 
-// The lock on one folder: 1 taken, 0 held by another run, -1 failed (with why).
+// The lock on one folder, taken on the folder itself so that it leaves no file behind: 1
+// taken, 0 held by another run, -1 failed (with why).
 int TryLock(const std::string& folder, std::string& why) {
   if (!PrepareWindowsFolder(folder, why)) return -1;
-  const std::string path = folder + kLockName;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  const std::string& path = folder;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     why = "LOCKSTEP_WINDIR: " + path + ": cannot be opened (" + std::strerror(errno) + ")";
     return -1;
