@@ -21,6 +21,7 @@
 #include "game/screens.h"
 #include "shell/game_app.h"
 #include "shell/state.h"
+#include "util/folder_files.h"
 #include "util/path_helpers.h"
 #include "util/volume_file.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr char DATA_ARCHIVE[] = ".\\Data.dat";
 constexpr char IMAGE_FILE[] = ".\\Image.bmp";
+constexpr char ERROR_LOG_NAME[] = "Error.txt";  // the log, written in the working folder
 constexpr int32_t SCREEN_WIDTH = 640;
 constexpr int32_t SCREEN_HEIGHT = 480;
 constexpr int32_t FONT_HEIGHT = 48;
@@ -110,13 +112,27 @@ void TellDataProblem(int archiveFound, int unpacked, const VolumeFile& volume,
 void UnpackGameData() {
   SetExeDirectoryCurrent();
   char windowsFolder[PATH_TEXT_SIZE] = {};
-  GetWindowsDirectoryA(windowsFolder, sizeof(windowsFolder));
+  UINT windowsLength = GetWindowsDirectoryA(windowsFolder, sizeof(windowsFolder));
   char* baseName = BaseNameWithoutExtension(DATA_ARCHIVE);
   char workFolder[PATH_TEXT_SIZE] = {};
-  std::snprintf(workFolder, sizeof(workFolder), "%s\\Temp\\%s", windowsFolder, baseName);
+  int workLength = std::snprintf(workFolder, sizeof(workFolder), "%s\\Temp\\%s", windowsFolder, baseName);
+  // Only a folder named whole is emptied: without the archive's name it is the shared
+  // Temp folder, a cut text names some other folder, and a linked Temp puts it elsewhere.
+  char tempFolder[PATH_TEXT_SIZE] = {};
+  std::snprintf(tempFolder, sizeof(tempFolder), "%s\\Temp", windowsFolder);  // shorter than workFolder
+  bool ownFolder = windowsLength > 0 && windowsLength < sizeof(windowsFolder) && baseName[0] != '\0' &&
+                   workLength > 0 && workLength < PATH_TEXT_SIZE && IsPlainFolder(tempFolder);
   delete[] baseName;
   auto volume = std::make_unique<VolumeFile>();  // all zero, for this pass only
   CreateDirectoryA(workFolder, nullptr);
+  // What an earlier run left (entries this archive lacks or cannot write, a stopped
+  // unpack's ".partial" files) must not be played as this archive's data; the log stays.
+  FolderFilesRemoved stale;
+  if (ownFolder && RemoveFolderFiles(workFolder, ERROR_LOG_NAME, stale) && stale.failed > 0) {
+    std::fprintf(stderr,
+                 "lockstep: %s: %d files of an earlier run could not be removed (first %s); the game may use them\n",
+                 workFolder, stale.failed, stale.firstFailed);
+  }
   int archiveFound = FileExists(DATA_ARCHIVE);
   SkippedEntries skipped;
   int unpacked = volume->ExtractAll(DATA_ARCHIVE, workFolder, NoteSkippedEntry, &skipped);

@@ -74,6 +74,8 @@ const char* VolumeRefusalText(VolumeRefusal refusal) {
       return "archive could not be read";
     case VOLUME_WRITE_FAILED:
       return "output file could not be written";
+    case VOLUME_AFTER_BAD_SIZE:
+      return "follows an entry whose size cannot be trusted";
   }
   return "unknown";
 }
@@ -135,6 +137,17 @@ int64_t VolumeFile::DataOffset(int index) const {
 
 VolumeRefusal VolumeFile::CheckEntryData(int index, int64_t archiveSize) const {
   if (index < 0 || index >= count || index >= MAX_VOLUME_ENTRIES) return VOLUME_NO_SUCH_ENTRY;
+  VolumeRefusal own = CheckOwnData(index, archiveSize);
+  if (own != VOLUME_UNPACKED) return own;
+  // One size that cannot be trusted moves the data of every entry after it: what would be
+  // read there is other bytes, whatever its own size says.
+  for (int before = 0; before < index; ++before) {
+    if (CheckOwnData(before, archiveSize) != VOLUME_UNPACKED) return VOLUME_AFTER_BAD_SIZE;
+  }
+  return VOLUME_UNPACKED;
+}
+
+VolumeRefusal VolumeFile::CheckOwnData(int index, int64_t archiveSize) const {
   int64_t size = entries[index].size;
   int64_t offset = DataOffset(index);
   // Sizes before it that were negative can put it back into the header.

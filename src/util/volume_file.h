@@ -37,6 +37,7 @@ enum VolumeRefusal {
   VOLUME_PATH_TOO_LONG,   // folder and name do not fit in a path text
   VOLUME_READ_FAILED,     // the archive could not be opened, its header read, or no memory
   VOLUME_WRITE_FAILED,    // the output file could not be written whole
+  VOLUME_AFTER_BAD_SIZE,  // an entry before it has a bad size, so where its data starts is unknown
 };
 
 // A short English reason, for tools.
@@ -77,7 +78,8 @@ struct VolumeFile {
   // Where entry index's data starts, by the sizes of the entries before it.
   int64_t DataOffset(int index) const;
 
-  // Whether entry index's size and place fit in an archive of archiveSize bytes.
+  // Whether entry index's size and place fit in an archive of archiveSize bytes, and those
+  // of every entry before it (their sizes place it).
   VolumeRefusal CheckEntryData(int index, int64_t archiveSize) const;
 
   // Reads entry index's data from an open archive, checked against the archive's size
@@ -91,4 +93,5 @@ struct VolumeFile {
   const char* Extract(const char* archivePath, const char* entryName, const char* outName, int randomName,
                       VolumeRefusal& refusal);
   VolumeRefusal CopyEntry(const char* archivePath, int index, const char* outName) const;
+  VolumeRefusal CheckOwnData(int index, int64_t archiveSize) const;
 };

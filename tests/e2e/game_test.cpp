@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -453,6 +457,139 @@ TEST_F(GameRun, ACutArchiveTellsWhatWasNotUnpacked) {
   EXPECT_EQ(Lines(run.errors), 1) << run.errors;
   EXPECT_NE(run.errors.find("entries not unpacked"), std::string::npos) << run.errors;
   EXPECT_TRUE(fs::exists(WorkFolder() + "/Image.bmp")) << "what the archive holds whole is unpacked";
+}
+
+// The regular files directly in folder (links, folders and FIFOs aside), by name.
+std::map<std::string, std::string> RegularFilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (fs::is_regular_file(entry.symlink_status())) {
+      files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+// What an earlier run left in the working folder is never played: after the unpack the
+// folder holds this archive's entries that were written, the log, and nothing else of
+// its files; an entry the archive lacks, refuses or cannot write is absent, not old.
+TEST_F(GameRun, TheWorkingFolderHoldsOnlyWhatThisArchiveWrote) {
+  struct Case {
+    const char* what;
+    bool withImage;
+    size_t cutBytes;         // taken off the archive's end
+    rlim_t fileSizeLimit;    // 0: none
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"an entry the newer archive lacks", false, 0, 0, {"Image.bmp"}},
+      {"entries refused in a cut archive", true, 100, 0, {"Ending.dat"}},
+      {"an entry that cannot be written whole", true, 0, 64 * 1024, {"Image.bmp"}},
+  };
+  const std::string outside = Path("outside.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameData data = DefaultGameData();
+    data.withImage = c.withImage;
+    WriteData(data);
+    const std::string reference = Path("reference");
+    fs::remove_all(reference);
+    const std::string unpack = std::string(LOCKSTEP_BIN_DIR) + "/lockstep-pack extract " + Path("Data.dat") + " " +
+                               reference + " >/dev/null";
+    ASSERT_EQ(std::system(unpack.c_str()), 0);
+    std::map<std::string, std::string> archived = RegularFilesIn(reference);
+    if (c.cutBytes) {
+      std::string bytes = ReadBytes(Path("Data.dat"));
+      WriteBytes(Path("Data.dat"), bytes.substr(0, bytes.size() - c.cutBytes));
+    }
+
+    // An earlier run's files, a stopped unpack's leftovers, the log, and what is no file.
+    fs::create_directories(WorkFolder() + "/Sub");
+    for (const char* name : {"Image.bmp", "Ending.dat", "Stage09.mpd", "Image.bmp.partial", "get.wav.partial2",
+                             "Sub/kept.txt"}) {
+      WriteBytes(WorkFolder() + "/" + name, "old");
+    }
+    WriteBytes(WorkFolder() + "/Error.txt", "[2026/01/01  00:00:00]\nan earlier record\n");
+    WriteBytes(outside, "outside");
+    fs::remove(WorkFolder() + "/link.txt");
+    fs::create_symlink(outside, WorkFolder() + "/link.txt");
+
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    if (c.fileSizeLimit) {
+      rlimit limited = previous;
+      limited.rlim_cur = c.fileSizeLimit;
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the game
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    RunResult run = Play("at 300 key 27\n");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(run.status, 255) << run.errors;
+
+    std::map<std::string, std::string> found = RegularFilesIn(WorkFolder());
+    ASSERT_EQ(found.count("Error.txt"), 1u);
+    EXPECT_EQ(found["Error.txt"].rfind("[2026/01/01  00:00:00]\nan earlier record\n", 0), 0u) << "the log stays";
+    found.erase("Error.txt");
+    for (const auto& [name, bytes] : found) {
+      if (archived.count(name) == 0) {
+        ADD_FAILURE() << name << " is no entry of this archive";
+        continue;
+      }
+      EXPECT_EQ(bytes, archived[name]) << name;
+    }
+    for (const std::string& name : c.absent) {
+      EXPECT_EQ(found.count(name), 0u) << name << " must be absent";
+      archived.erase(name);
+    }
+    if (c.cutBytes == 0) {
+      EXPECT_EQ(found, archived) << "every other entry is unpacked";
+    }
+    EXPECT_FALSE(found.empty());
+    EXPECT_EQ(ReadBytes(WorkFolder() + "/Sub/kept.txt"), "old");
+    EXPECT_TRUE(fs::is_symlink(WorkFolder() + "/link.txt"));
+    EXPECT_EQ(ReadBytes(outside), "outside");
+  }
+}
+
+// An unpack stopped part way leaves its ".partial" files beside the entries; the next
+// start removes them.
+TEST_F(GameRun, AStoppedUnpacksLeftoversGoAtTheNextStart) {
+  WriteData(DefaultGameData());
+  fs::create_directories(WorkFolder());
+  const char* leftovers[] = {"Image.bmp.partial", "Stage01.mpd.partial", "Title.mid.partial12", "x.partial"};
+  for (const char* name : leftovers) WriteBytes(WorkFolder() + "/" + name, std::string(4096, 'h'));
+  RunResult run = Play("at 300 key 27\n");
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  std::map<std::string, std::string> found = RegularFilesIn(WorkFolder());
+  for (const char* name : leftovers) EXPECT_EQ(found.count(name), 0u) << name << " was left";
+  EXPECT_EQ(found.count("Image.bmp"), 1u);
+  EXPECT_EQ(found.count("Stage01.mpd"), 1u);
+}
+
+// Emptying the working folder never reaches through a link: the files of the folder a
+// linked Temp or Temp/Data names are not the game's to remove.
+TEST_F(GameRun, NoFileIsRemovedThroughALinkedFolder) {
+  WriteData(DefaultGameData());
+  const std::string elsewhere = Path("elsewhere");
+  fs::create_directories(elsewhere + "/Data");
+  WriteBytes(elsewhere + "/precious.txt", "keep");
+  WriteBytes(elsewhere + "/Data/precious.txt", "keep");
+  fs::create_directories(Path("Windows"));
+  for (const char* link : {"Windows/Temp/Data", "Windows/Temp"}) {
+    SCOPED_TRACE(link);
+    fs::remove_all(Path("Windows/Temp"));
+    if (std::string(link) == "Windows/Temp") {
+      fs::create_directory_symlink(elsewhere, Path(link));
+    } else {
+      fs::create_directories(Path("Windows/Temp"));
+      fs::create_directory_symlink(elsewhere, Path(link));
+    }
+    Play("at 300 key 27\n");
+    EXPECT_EQ(ReadBytes(elsewhere + "/precious.txt"), "keep");
+    EXPECT_EQ(ReadBytes(elsewhere + "/Data/precious.txt"), "keep");
+  }
 }
 
 TEST_F(GameRun, WithoutItsPictureTheGameRunsBlank) {

@@ -1,11 +1,15 @@
 #include <windows.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/hostpath.h"
 #include "support/headless_platform.h"
@@ -132,6 +136,59 @@ TEST_F(Kernel32, DeleteFileRemovesFilesOnly) {
   EXPECT_FALSE(DeleteFileA(".\\Folder"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(IsFolder(PathIn("Folder")));
+}
+
+// Every name FindFirstFileA gives for a folder's pattern, with its attributes.
+std::vector<std::pair<std::string, DWORD>> Listing(const char* pattern) {
+  std::vector<std::pair<std::string, DWORD>> names;
+  WIN32_FIND_DATAA data{};
+  HANDLE search = FindFirstFileA(pattern, &data);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(data.cFileName, data.dwFileAttributes);
+  } while (FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+  return names;
+}
+
+TEST_F(Kernel32, FindFilesListsAFolderWithoutFollowingLinks) {
+  ASSERT_TRUE(CreateDirectoryA("Data", nullptr));
+  std::ofstream(PathIn("Data/Image.bmp")) << "12345";
+  std::ofstream(PathIn("Data/get.wav")) << "";
+  ASSERT_TRUE(CreateDirectoryA("Data\\Sub", nullptr));
+  ASSERT_EQ(::symlink("Image.bmp", PathIn("Data/file.link").c_str()), 0);
+  ASSERT_EQ(::symlink("Sub", PathIn("Data/folder.link").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", PathIn("Data/dangling.link").c_str()), 0);
+  ASSERT_EQ(::mkfifo(PathIn("Data/pipe").c_str(), 0600), 0);
+
+  using Names = std::vector<std::pair<std::string, DWORD>>;
+  const DWORD file = FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
+  const DWORD link = FILE_ATTRIBUTE_REPARSE_POINT;
+  const Names all = {{".", folder},        {"..", folder},         {"Image.bmp", file},
+                     {"Sub", folder},      {"dangling.link", link}, {"file.link", link},
+                     {"folder.link", link | folder}, {"get.wav", file}, {"pipe", FILE_ATTRIBUTE_DEVICE}};
+  EXPECT_EQ(Listing("Data\\*"), all);
+  EXPECT_EQ(Listing(".\\DATA\\*.*"), all);
+  EXPECT_EQ(Listing("data\\*.BMP"), (Names{{"Image.bmp", file}}));
+  EXPECT_EQ(Listing("Data\\?et.wav"), (Names{{"get.wav", file}}));
+
+  WIN32_FIND_DATAA data{};
+  HANDLE search = FindFirstFileA("Data\\Image.bmp", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(data.nFileSizeHigh, 0u);
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_FALSE(FindClose(search));  // a closed search is no search
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(FindNextFileA(search, &data));
+
+  EXPECT_EQ(FindFirstFileA("Data\\*.mid", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileA("Missing\\*", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileA(nullptr, &data), INVALID_HANDLE_VALUE);
 }
 
 TEST(LocalTime, IsTheClockOnTheWallInThisTimeZone) {

@@ -190,6 +190,28 @@ TEST_F(LockstepPackTest, ARefusedNameSaysWhy) {
   EXPECT_NE(err.find("unterminated"), std::string::npos) << err;
 }
 
+// After a size that cannot be trusted no entry's place is known: each is named as refused.
+TEST_F(LockstepPackTest, EveryEntryAfterABadSizeIsNamed) {
+  ASSERT_TRUE(WriteBytes(PathIn("Shifted.dat"), ArchiveStart("0004") + EntryHeader("good.txt", 4) +
+                                                    EntryHeader("bad.bin", -1) + EntryHeader("next.txt", 4) +
+                                                    EntryHeader("last.txt", 3) + "GOOD" + "NEXT" + "LST"));
+  for (const char* command : {"list", "extract"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "Shifted.dat"};
+    if (std::string(command) == "extract") args.push_back("Out");
+    EXPECT_EQ(Run(args), 3);
+    EXPECT_NE(err.find("entry \"bad.bin\" refused: size or place outside the archive"), std::string::npos) << err;
+    for (const char* later : {"next.txt", "last.txt"}) {
+      EXPECT_NE(err.find("entry \"" + std::string(later) + "\" refused: follows an entry whose size cannot be trusted"),
+                std::string::npos)
+          << err;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+  }
+  EXPECT_EQ(FilesUnder(PathIn("Out")), std::vector<std::string>{"good.txt"});
+  EXPECT_EQ(ReadBytes(PathIn("Out/good.txt")), "GOOD");
+}
+
 TEST_F(LockstepPackTest, AnUnusableOutputFolderIsOneLineAndStatusOne) {
   std::vector<ArchiveFile> many;
   for (int i = 0; i < 20; ++i) many.push_back({testing::NumberedName("f", i), "x"});

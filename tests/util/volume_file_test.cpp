@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -278,6 +279,38 @@ TEST_F(VolumeFileTest, EntriesWhoseDataDoesNotFitAreSkipped) {
     EXPECT_EQ(FilesUnder(Folder()), (Files{"Data.dat", "Out/after.txt", "Out/before.txt"}));
     EXPECT_EQ(ReadBytes(PathIn("Out/after.txt")), "2");
   }
+}
+
+// A bad size moves the place of every entry after it, even where the moved place still
+// lies in the file: those entries are refused and named too, never unpacked as other bytes.
+TEST_F(VolumeFileTest, EveryEntryAfterABadSizeIsRefused) {
+  struct Case {
+    const char* what;
+    std::string numbers;  // spare and size of the bad entry, 40 characters
+  };
+  const Case cases[] = {
+      {"minus one", "00000000000000000000-0000000000000000001"},
+      {"minus two", "00000000000000000000-0000000000000000002"},
+      {"beyond 32 bits", "0000000000000000000099999999999999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteArchive(ArchiveStart("0004") + EntryHeader("good.txt", 4) + EntryHeaderWithNumbers("bad.bin", c.numbers) +
+                 EntryHeader("next.txt", 4) + EntryHeader("last.txt", 3) + "GOOD" + "NEXT" + "LST");
+    std::vector<Refusal> refusals = ExtractAllInto("Out");
+    ASSERT_EQ(refusals.size(), 3u);
+    EXPECT_EQ(refusals[0].name, "bad.bin");
+    EXPECT_EQ(refusals[0].why, VOLUME_BAD_SIZE);
+    EXPECT_EQ(refusals[1].name, "next.txt");
+    EXPECT_EQ(refusals[1].why, VOLUME_AFTER_BAD_SIZE);
+    EXPECT_EQ(refusals[2].name, "last.txt");
+    EXPECT_EQ(refusals[2].why, VOLUME_AFTER_BAD_SIZE);
+    EXPECT_EQ(volume->ExtractEntry(".\\Data.dat", "next.txt", "next.copy", 0), nullptr);
+    EXPECT_EQ(FilesUnder(Folder()), (Files{"Data.dat", "Out/good.txt"}));
+    EXPECT_EQ(ReadBytes(PathIn("Out/good.txt")), "GOOD");
+    std::filesystem::remove_all(PathIn("Out"));
+  }
+  EXPECT_STREQ(VolumeRefusalText(VOLUME_AFTER_BAD_SIZE), "follows an entry whose size cannot be trusted");
 }
 
 TEST_F(VolumeFileTest, AnEntryPutBackIntoTheHeaderIsSkipped) {
