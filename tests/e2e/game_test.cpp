@@ -54,6 +54,16 @@ class GameRun : public ::testing::Test {
     ASSERT_TRUE(WriteGameArchive(Path("Data.dat"), data, error)) << error;
   }
 
+  // As Play, with the run's trace of files opened and tunes started in "trace.txt".
+  RunResult PlayTraced(const std::string& script) {
+    std::ofstream(Path("script.txt")) << script;
+    return RunProgram(Program(), folder_,
+                      {{"LOCKSTEP_DRIVER", "headless"},
+                       {"LOCKSTEP_SCRIPT", "script.txt"},
+                       {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                       {"LOCKSTEP_TRACE", Path("trace.txt")}});
+  }
+
   RunResult Play(const std::string& script, const std::string& faults = "",
                  const std::vector<std::string>& arguments = {}) {
     std::ofstream(Path("script.txt")) << script;
@@ -247,12 +257,7 @@ TEST_F(GameRun, TheWholeShippedGameIsPlayedToTheEndingWithTheSolversClicks) {
   std::string script, error;
   std::vector<long> starts;
   ASSERT_TRUE(WholeGameScript(Path("Data.dat"), folder_, script, error, &starts)) << error;
-  std::ofstream(Path("script.txt")) << script;
-  RunResult run = RunProgram(Program(), folder_,
-                             {{"LOCKSTEP_DRIVER", "headless"},
-                              {"LOCKSTEP_SCRIPT", "script.txt"},
-                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
-                              {"LOCKSTEP_TRACE", Path("trace.txt")}});
+  RunResult run = PlayTraced(script);
   EXPECT_EQ(run.status, 255) << run.errors;
   ExpectWholeGamePlayed(folder_, script);
   const std::string trace = ReadBytes(Path("trace.txt"));
@@ -307,12 +312,7 @@ TEST_F(GameRun, TheGameSeesEachClickOnTheFrameTheSolverGivesIt) {
 
   // When something shows in the game's trace, or -1.
   auto traced = [&](const std::string& script, const std::string& what) {
-    std::ofstream(Path("script.txt")) << script;
-    RunResult run = RunProgram(Program(), folder_,
-                               {{"LOCKSTEP_DRIVER", "headless"},
-                                {"LOCKSTEP_SCRIPT", "script.txt"},
-                                {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
-                                {"LOCKSTEP_TRACE", Path("trace.txt")}});
+    RunResult run = PlayTraced(script);
     EXPECT_EQ(run.status, 255) << run.errors;
     const std::string trace = ReadBytes(Path("trace.txt"));
     const size_t at = trace.find(what);
@@ -360,12 +360,7 @@ TEST_F(GameRun, ASecondCopyUnpacksIntoAFolderOfItsOwn) {
   const int first = ::open((folder_ + "/Windows").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(first, 0);
   ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
-  std::ofstream(Path("script.txt")) << "at 400 click\nat 1500 key 27\nat 2000 key 27\n";
-  RunResult run = RunProgram(Program(), folder_,
-                             {{"LOCKSTEP_DRIVER", "headless"},
-                              {"LOCKSTEP_SCRIPT", "script.txt"},
-                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
-                              {"LOCKSTEP_TRACE", Path("trace.txt")}});
+  RunResult run = PlayTraced("at 400 click\nat 1500 key 27\nat 2000 key 27\n");
   ::close(first);
   EXPECT_EQ(run.status, 255) << run.errors;
   EXPECT_EQ(ReadBytes(WorkFolder() + "/Stage01.mpd"), "the first copy's stage");
