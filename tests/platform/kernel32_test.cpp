@@ -96,6 +96,9 @@ TEST_F(Kernel32, DirectoriesAndTheWindowsFolder) {
   EXPECT_EQ(std::string(buffer), Folder() + "/Made");
   EXPECT_EQ(length, std::strlen(buffer));
   EXPECT_FALSE(SetCurrentDirectoryA("Missing"));
+  std::ofstream(Folder() + "/Made/file") << "x";
+  EXPECT_FALSE(SetCurrentDirectoryA("file"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY)) << "a file is no folder";
   char tiny[4];
   EXPECT_EQ(GetCurrentDirectoryA(sizeof(tiny), tiny), length + 1);  // the size it needs
 
