@@ -6,6 +6,7 @@
 // standard error.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,16 +89,20 @@ std::string Utf8FromCodePage932(const char* text) {
 }
 
 // One line on standard error when the archive could not be unpacked, or not all of it.
+// archiveFound is -1 for a Data.dat that is there but no file the game may open (a pipe,
+// a device).
 void TellDataProblem(int archiveFound, int unpacked, const VolumeFile& volume,
                      const SkippedEntries& skipped) {
-  if (archiveFound && unpacked && skipped.count == 0) return;
+  if (archiveFound > 0 && unpacked && skipped.count == 0) return;
   std::string folder = ProgramFolder();
-  if (!archiveFound) {
+  if (archiveFound == 0) {
     std::fprintf(stderr, "lockstep: Data.dat is missing: looked for it in %s; the game has no data to show\n",
                  folder.c_str());
   } else if (!unpacked) {
     std::string reason = volume.lastError[0] != '\0' ? Utf8FromCodePage932(volume.lastError)
-                                                     : std::string("it could not be read");
+                         : archiveFound < 0                    ? std::string("not a regular file that can be opened")
+                         : FileSize(DATA_ARCHIVE) > MAX_VOLUME_ARCHIVE_SIZE ? std::string("larger than 64 MiB")
+                                                                : std::string("it could not be read");
     std::fprintf(stderr, "lockstep: Data.dat in %s was refused: %s; nothing was unpacked\n", folder.c_str(),
                  reason.c_str());
   } else {
@@ -107,9 +112,23 @@ void TellDataProblem(int archiveFound, int unpacked, const VolumeFile& volume,
   }
 }
 
+// Makes the working folder current; false, told in one line, when it cannot be.
+bool EnterWorkFolder(const char* workFolder) {
+  if (SetCurrentDirectoryA(workFolder)) return true;
+  DWORD error = GetLastError();
+  const char* why = error == ERROR_DIRECTORY       ? "it is a file, not a folder"
+                    : error == ERROR_ACCESS_DENIED ? "it may not be entered"
+                                                   : "it could not be made";
+  std::fprintf(stderr, "lockstep: the game's working folder %s cannot be used: %s; the game stops\n", workFolder,
+               why);
+  return false;
+}
+
 // Unpacks the archive beside the program into "<Windows>\Temp\Data" and makes that folder
-// current, so that every data file is then found by its plain name.
-void UnpackGameData() {
+// current, so that every data file is then found by its plain name. False, told in one
+// line, when that folder cannot be had: the game would otherwise read and write in the
+// program's own folder.
+bool UnpackGameData() {
   SetExeDirectoryCurrent();
   char windowsFolder[PATH_TEXT_SIZE] = {};
   UINT windowsLength = GetWindowsDirectoryA(windowsFolder, sizeof(windowsFolder));
@@ -117,14 +136,22 @@ void UnpackGameData() {
   char workFolder[PATH_TEXT_SIZE] = {};
   int workLength = std::snprintf(workFolder, sizeof(workFolder), "%s\\Temp\\%s", windowsFolder, baseName);
   // Only a folder named whole is emptied: without the archive's name it is the shared
-  // Temp folder, a cut text names some other folder, and a linked Temp puts it elsewhere.
+  // Temp folder, and a linked Temp puts it elsewhere.
   char tempFolder[PATH_TEXT_SIZE] = {};
   std::snprintf(tempFolder, sizeof(tempFolder), "%s\\Temp", windowsFolder);  // shorter than workFolder
-  bool ownFolder = windowsLength > 0 && windowsLength < sizeof(windowsFolder) && baseName[0] != '\0' &&
-                   workLength > 0 && workLength < PATH_TEXT_SIZE && IsPlainFolder(tempFolder);
+  const bool ownFolder = baseName[0] != '\0' && IsPlainFolder(tempFolder);
   delete[] baseName;
+  // A cut path would name another folder (at worst the root's Temp).
+  if (windowsLength == 0 || windowsLength >= sizeof(windowsFolder) || workLength < 0 ||
+      workLength >= PATH_TEXT_SIZE) {
+    std::fprintf(stderr, "lockstep: the Windows folder's path is too long for the game's paths; the game stops\n");
+    return false;
+  }
   auto volume = std::make_unique<VolumeFile>();  // all zero, for this pass only
   CreateDirectoryA(workFolder, nullptr);
+  // Tried before anything is unpacked into it, so that the one line says what is wrong.
+  if (!EnterWorkFolder(workFolder)) return false;
+  SetExeDirectoryCurrent();
   // What an earlier run left (entries this archive lacks or cannot write, a stopped
   // unpack's ".partial" files) must not be played as this archive's data; the log stays.
   FolderFilesRemoved stale;
@@ -133,11 +160,14 @@ void UnpackGameData() {
                  "lockstep: %s: %d files of an earlier run could not be removed (first %s); the game may use them\n",
                  workFolder, stale.failed, stale.firstFailed);
   }
+  // The C runtime tells a missing file (ENOENT) from one that is there but cannot be opened.
+  errno = 0;
   int archiveFound = FileExists(DATA_ARCHIVE);
+  if (!archiveFound && errno != ENOENT) archiveFound = -1;
   SkippedEntries skipped;
   int unpacked = volume->ExtractAll(DATA_ARCHIVE, workFolder, NoteSkippedEntry, &skipped);
   TellDataProblem(archiveFound, unpacked, *volume, skipped);
-  SetCurrentDirectoryA(workFolder);
+  return EnterWorkFolder(workFolder);
 }
 
 void BringUpAudio() {
@@ -164,7 +194,10 @@ void MakePictures() {
 }  // namespace
 
 void StartupHandler() {
-  UnpackGameData();
+  if (!UnpackGameData()) {
+    PostQuitMessage(0);  // the loop ends before this handler runs again
+    return;
+  }
   graphics.display = gameApp.display;
   BringUpAudio();
   MakePictures();

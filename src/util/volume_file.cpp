@@ -83,6 +83,11 @@ const char* VolumeRefusalText(VolumeRefusal refusal) {
 int VolumeFile::ReadDirectory(const char* archivePath) {
   std::FILE* file = OpenDataFile(archivePath, "rb");
   if (!file) return 0;
+  long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  if (size < 0 || size > MAX_VOLUME_ARCHIVE_SIZE || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return 0;
+  }
   int read = ReadDirectory(file);
   std::fclose(file);
   return read;

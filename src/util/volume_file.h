@@ -18,6 +18,9 @@ constexpr int VOLUME_HEADER_SIZE = VOLUME_MAGIC_LENGTH + VOLUME_COUNT_WIDTH;
 constexpr int VOLUME_ENTRY_SIZE = static_cast<int>(VOLUME_NAME_SIZE) + 2 * VOLUME_NUMBER_WIDTH;
 constexpr int MAX_VOLUME_ENTRIES = 256;
 constexpr int VOLUME_ERROR_SIZE = 256;
+// The game's data is a few hundred kilobytes; a larger archive is not read at all, so
+// that no entry's size can make the game take memory without bound.
+constexpr long MAX_VOLUME_ARCHIVE_SIZE = 64L << 20;
 
 // "ヘッダ異常" (bad header), the text a refused header leaves in lastError.
 constexpr char VOLUME_BAD_HEADER_TEXT[] = "\x83\x77\x83\x62\x83\x5f\x88\xd9\x8f\xed";
@@ -54,7 +57,7 @@ struct VolumeFile {
   char lastError[VOLUME_ERROR_SIZE];
 
   // Reads the header of archivePath. 1 when it was read; 0 when the file cannot be
-  // opened (nothing changes) or the header is refused (a wrong magic text or a count
+  // opened or is larger than MAX_VOLUME_ARCHIVE_SIZE (nothing changes) or the header is refused (a wrong magic text or a count
   // outside 0 to 256: lastError becomes VOLUME_BAD_HEADER_TEXT, the directory stays).
   int ReadDirectory(const char* archivePath);
   // The same from an open archive, read from where it stands (its start).

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 
@@ -584,6 +586,84 @@ TEST_F(GameRun, NoFileIsRemovedThroughALinkedFolder) {
     Play("at 300 key 27\n");
     EXPECT_EQ(ReadBytes(elsewhere + "/precious.txt"), "keep");
     EXPECT_EQ(ReadBytes(elsewhere + "/Data/precious.txt"), "keep");
+  }
+}
+
+// Data.dat is read only from a regular file of at most 64 MiB: a pipe would hold the
+// start, a device or a larger file would feed it without bound. Each is refused at once,
+// in one line with its reason, and the game runs on without its data.
+TEST_F(GameRun, AnArchiveThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    void (*place)(const std::string& path);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+       "not a regular file that can be opened"},
+      {"a link to a device", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+       "not a regular file that can be opened"},
+      {"larger than the cap",
+       [](const std::string& path) {
+         // A sound header whose one entry fills the sparse file: it costs no disk.
+         const long size = (64L << 20) + 1;
+         char entry[121];
+         std::snprintf(entry, sizeof entry, "%-80s%020d%020ld", "Image.bmp", 0, size - 144);
+         std::string header = std::string("QMV VolumeFile v.0.10001") + entry;
+         for (size_t i = 24; i < 24 + 80; ++i) header[i] = header[i] == ' ' ? '\0' : header[i];
+         WriteBytes(path, header);
+         ASSERT_EQ(::truncate(path.c_str(), size), 0);
+       },
+       "larger than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("Data.dat"));
+    c.place(Path("Data.dat"));
+    RunResult run = Play("at 300 key 27\n");
+    EXPECT_EQ(run.status, 255) << run.errors;
+    EXPECT_EQ(WithoutLogRecords(run.errors),
+              "lockstep: Data.dat in " + fs::canonical(folder_).string() + " was refused: " + c.why +
+                  "; nothing was unpacked\n");
+    EXPECT_FALSE(fs::exists(WorkFolder() + "/Image.bmp"));
+  }
+}
+
+// A file where the working folder should be: the game says so in one line and stops,
+// rather than read and write in its own folder.
+TEST_F(GameRun, AWorkingFolderThatIsAFileStopsTheGameWithOneLine) {
+  WriteData(DefaultGameData());
+  fs::create_directories(folder_ + "/Windows/Temp");
+  WriteBytes(WorkFolder(), "a file");
+  RunResult run = Play("at 300 shot title.png\n" + std::string(kLeave));
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, "lockstep: the game's working folder " + folder_ + "/Windows\\Temp\\Data cannot be used: " +
+                            "it is a file, not a folder; the game stops\n");
+  EXPECT_EQ(ReadBytes(WorkFolder()), "a file");
+  EXPECT_FALSE(fs::exists(Path("Error.txt"))) << "no log in the program's folder";
+  EXPECT_FALSE(fs::exists(Path("title.png"))) << "the game did not go on to its title";
+}
+
+// The Windows folder may be as long as leaves room for the game's paths below it, and
+// every file is unpacked there; one character more is refused before anything starts.
+TEST_F(GameRun, AWindowsFolderTooLongForTheGamesPathsIsRefused) {
+  WriteData(DefaultGameData());
+  std::ofstream(Path("script.txt")) << "at 300 key 27\n";
+  const std::string longest = folder_ + "/" + std::string(225 - folder_.size() - 1, 'w');
+  for (const std::string& windir : {longest, longest + "w"}) {
+    RunResult run = RunProgram(Program(), folder_,
+                               {{"LOCKSTEP_DRIVER", "headless"}, {"LOCKSTEP_SCRIPT", "script.txt"},
+                                {"LOCKSTEP_WINDIR", windir}});
+    if (windir == longest) {
+      EXPECT_EQ(run.status, 255) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      EXPECT_TRUE(fs::exists(windir + "/Temp/Data/Image.bmp"));
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.errors, "lockstep: LOCKSTEP_WINDIR: " + windir +
+                                ": longer than 225 characters, too long for the game's paths below it\n");
+      EXPECT_FALSE(fs::exists(windir));
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,49 @@ TEST_F(Kernel32, WindowsPathsFindHostFilesWhateverTheirCase) {
   std::fclose(file);
 }
 
+// Only a regular file is opened: a pipe or a device would hold the game or feed it
+// without end, and a write through a link would land in another file. A read may go
+// through a link to a regular file (an installed archive may be one).
+TEST_F(Kernel32, OnlyARegularFileIsOpenedAndNoWriteGoesThroughALink) {
+  std::ofstream(PathIn("file.txt")) << "kept";
+  ASSERT_EQ(::symlink("file.txt", PathIn("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("zero.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("new.txt", PathIn("dangling.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(PathIn("pipe.txt").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(PathIn("folder.txt").c_str(), 0755), 0);
+  // Both ends held, so that an open that went through would not wait.
+  int pipeEnds = ::open(PathIn("pipe.txt").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipeEnds, 0);
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"file.txt", "rb", true},      {"file.txt", "a", true},       {"link.txt", "rb", true},
+      {"link.txt", "a", false},      {"link.txt", "wb", false},     {"dangling.txt", "wbx", false},
+      {"zero.txt", "rb", false},     {"pipe.txt", "rb", false},     {"pipe.txt", "a", false},
+      {"folder.txt", "rb", false},   {"missing.txt", "rb", false},
+  };
+  for (const Case& c : cases) {
+    std::FILE* file = platform::HostOpen(c.name, c.mode);
+    EXPECT_EQ(file != nullptr, c.opens) << c.name << " \"" << c.mode << "\"";
+    if (file) std::fclose(file);
+  }
+  char byte;
+  EXPECT_EQ(::read(pipeEnds, &byte, 1), -1) << "nothing went into the pipe";
+  ::close(pipeEnds);
+  EXPECT_EQ(Contents(PathIn("file.txt")), "kept");
+  EXPECT_EQ(Contents(PathIn("new.txt")), "(missing)") << "no file made through the link";
+
+  // Opened for appending, a file takes what is written, in one piece.
+  std::FILE* log = platform::HostOpen("FILE.TXT", "a");
+  ASSERT_NE(log, nullptr);
+  std::fputs(" and more", log);
+  std::fclose(log);
+  EXPECT_EQ(Contents(PathIn("file.txt")), "kept and more");
+}
+
 TEST_F(Kernel32, DirectoriesAndTheWindowsFolder) {
   EXPECT_TRUE(CreateDirectoryA("Made", nullptr));
   EXPECT_FALSE(CreateDirectoryA("Made", nullptr));
@@ -55,6 +99,9 @@ TEST_F(Kernel32, DirectoriesAndTheWindowsFolder) {
   EXPECT_EQ(std::string(buffer), Folder() + "/Made");
   EXPECT_EQ(length, std::strlen(buffer));
   EXPECT_FALSE(SetCurrentDirectoryA("Missing"));
+  std::ofstream(Folder() + "/Made/file") << "x";
+  EXPECT_FALSE(SetCurrentDirectoryA("file"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY)) << "a file is no folder";
   char tiny[4];
   EXPECT_EQ(GetCurrentDirectoryA(sizeof(tiny), tiny), length + 1);  // the size it needs
 

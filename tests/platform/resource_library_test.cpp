@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -173,6 +175,50 @@ TEST(ResourceLibraries, ABrokenFileBesideTheProgramIsRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << broken.what;
     std::remove(path.c_str());
   }
+}
+
+// A library is read whole only from a regular file of at most 16 MiB: a device would
+// feed it without end, a pipe would hold the start. Each refusal is told in one line.
+TEST(ResourceLibraries, OnlyARegularFileWithinTheCapIsRead) {
+  struct Case {
+    const char* what;
+    void (*place)(const std::string& path);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"larger than the cap",
+       [](const std::string& path) {
+         WriteFile(path, "MZ");
+         ASSERT_EQ(::truncate(path.c_str(), (16 << 20) + 1), 0);  // sparse: costs no disk
+       },
+       "larger than 16 MiB"},
+      {"a link to a device", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+       "not a regular file"},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Unique("refused_");
+    const std::string path = ProgramFolder() + name;
+    c.place(path);
+    ::testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(name.c_str()), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "lockstep: LoadLibraryA " + name + ": " + c.why + "\n")
+        << c.what;
+    std::remove(path.c_str());
+  }
+
+  // At the cap the file is read, and refused for what it holds.
+  const std::string name = Unique("at_cap_");
+  const std::string path = ProgramFolder() + name;
+  WriteFile(path, "MZ");
+  ASSERT_EQ(::truncate(path.c_str(), 16 << 20), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadLibraryA(name.c_str()), nullptr);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("not a resource library that can be read"), std::string::npos) << told;
+  std::remove(path.c_str());
 }
 
 // The few bytes of a DLGTEMPLATEEX that tell which controls it holds: (id, class ordinal).

@@ -143,6 +143,41 @@ TEST_F(SettingsTest, ARelativeWindowsFolderIsTakenFromWhereTheProgramStarted) {
   testing::RemoveFolder(top);
 }
 
+// The game forms its paths below the folder in texts of 259 characters: a folder that
+// leaves no room for them is refused when the settings are read, never cut later.
+TEST_F(SettingsTest, AWindowsFolderTooLongForTheGamesPathsIsRefused) {
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  const auto named = [](std::string start, size_t length) { return start + std::string(length - start.size(), 'w'); };
+  struct Case {
+    const char* variable;
+    std::string value;
+    std::string folder;  // the folder the length is counted on; refused when longer than the limit
+  };
+  const std::string longest = named("/games/", kMaxWindowsDirLength);
+  const std::string relative = named("w", kMaxWindowsDirLength - std::string(here).size());  // "here/" + it: one over
+  const Case cases[] = {
+      {"LOCKSTEP_WINDIR", longest, longest},
+      {"LOCKSTEP_WINDIR", longest + "w", longest + "w"},
+      {"LOCKSTEP_WINDIR", relative, std::string(here) + "/" + relative},
+      {"XDG_CACHE_HOME", named("/", kMaxWindowsDirLength - 9 + 1), named("/", kMaxWindowsDirLength - 9 + 1) + "/lockstep"},
+  };
+  for (const Case& c : cases) {
+    ::setenv(c.variable, c.value.c_str(), 1);
+    Settings settings;
+    std::string error;
+    const bool read = ReadSettingsFromEnvironment(settings, error);
+    ::unsetenv(c.variable);
+    if (c.folder.size() <= kMaxWindowsDirLength) {
+      EXPECT_TRUE(read) << c.value.size() << ": " << error;
+      EXPECT_EQ(settings.windowsDir, c.folder);
+    } else {
+      EXPECT_FALSE(read) << c.value.size();
+      EXPECT_EQ(error, "LOCKSTEP_WINDIR: " + c.folder + ": longer than 225 characters, too long for the game's paths below it");
+    }
+  }
+}
+
 class WindowsFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { folder_ = testing::MakeTempFolder(); }

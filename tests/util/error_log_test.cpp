@@ -1,6 +1,7 @@
 #include "util/error_log.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -188,6 +189,52 @@ TEST_F(ErrorLogTest, UnopenableLogSaysSoAndTheMessageReachesTheDebugOutputOnly) 
     std::filesystem::remove_all(PathIn("Error.txt"), ignored);
   }
   EXPECT_EQ(ErrorLog(), "");
+}
+
+// The log is appended to a regular file of its own only: never through a link (the
+// records would land in another file), never into a pipe (the first write would hold the
+// game). Such a log cannot be opened, as for a folder in its place.
+TEST_F(ErrorLogTest, ALogThatIsNoRegularFileIsNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+    const char* target;  // what target.txt holds afterwards; null: it must not be there
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [] {
+         std::ofstream("target.txt") << "kept\n";
+         ASSERT_EQ(::symlink("target.txt", "Error.txt"), 0);
+       },
+       "kept\n"},
+      {"a link to no file yet", [] { ASSERT_EQ(::symlink("target.txt", "Error.txt"), 0); }, nullptr},
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("Error.txt", 0644), 0); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    Restart(options_);
+    c.arrange();
+    // The pipe held open at both ends, so that an open that went through would not wait.
+    struct stat placed {};
+    ASSERT_EQ(::lstat("Error.txt", &placed), 0) << c.name;
+    int pipeEnds = S_ISFIFO(placed.st_mode) ? ::open("Error.txt", O_RDWR | O_NONBLOCK) : -1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WriteErrorLog("lost"), 0) << c.name;
+    EXPECT_EQ(WriteErrorLogF("%s", "lost"), 0) << c.name;
+    ::testing::internal::GetCapturedStderr();
+    if (pipeEnds >= 0) {
+      char byte;
+      EXPECT_EQ(::read(pipeEnds, &byte, 1), -1) << c.name << ": nothing went into the pipe";
+      ::close(pipeEnds);
+    }
+    std::error_code ignored;
+    if (c.target) {
+      EXPECT_EQ(ReadFile("target.txt"), c.target) << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(PathIn("target.txt"), ignored)) << c.name << ": no file made";
+    }
+    std::filesystem::remove(PathIn("Error.txt"), ignored);
+    std::filesystem::remove(PathIn("target.txt"), ignored);
+  }
 }
 
 }  // namespace

@@ -162,6 +162,28 @@ TEST_F(VolumeFileTest, AMissingArchiveChangesNothing) {
   EXPECT_EQ(FilesUnder(Folder()), Files{"Data.dat"});
 }
 
+// An archive past the cap is not read at all, whatever its entries say, so that no entry
+// can make the game take memory without bound; one at the cap is read.
+TEST_F(VolumeFileTest, AnArchiveLargerThanTheCapIsNotRead) {
+  const std::string header = ArchiveStart("0001") + EntryHeader("big.bin", MAX_VOLUME_ARCHIVE_SIZE - 144);
+  ASSERT_EQ(header.size(), 144u);
+  WriteArchive(header);
+  // Sparse: the entry's bytes cost no disk.
+  ASSERT_EQ(::truncate(PathIn("Data.dat").c_str(), MAX_VOLUME_ARCHIVE_SIZE), 0);
+  ASSERT_EQ(volume->ReadDirectory(".\\Data.dat"), 1);
+  EXPECT_EQ(volume->count, 1);
+
+  WriteArchive(ArchiveStart("0001") + EntryHeader("big.bin", MAX_VOLUME_ARCHIVE_SIZE - 143));
+  ASSERT_EQ(::truncate(PathIn("Data.dat").c_str(), MAX_VOLUME_ARCHIVE_SIZE + 1), 0);
+  volume = std::make_unique<VolumeFile>();
+  EXPECT_EQ(volume->ReadDirectory(".\\Data.dat"), 0);
+  EXPECT_EQ(volume->count, 0) << "nothing changes";
+  EXPECT_STREQ(volume->lastError, "");
+  EXPECT_TRUE(ExtractAllInto("Out", 0).empty());
+  EXPECT_EQ(volume->ExtractEntry(".\\Data.dat", "big.bin", "copy.bin", 0), nullptr);
+  EXPECT_EQ(FilesUnder(Folder()), Files{"Data.dat"});
+}
+
 TEST_F(VolumeFileTest, AHeaderCutShortLeavesTheRestEmpty) {
   WriteArchive(ArchiveStart("0003") + EntryHeader("first", 2) + EntryHeader("second", 9).substr(0, 40));
   ASSERT_EQ(volume->ReadDirectory(".\\Data.dat"), 1);

@@ -1,8 +1,12 @@
 #include "platform/core/hostpath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -78,16 +82,46 @@ std::string HostPath(const char* windowsPath) {
 
 std::FILE* HostOpen(const char* windowsPath, const char* mode) {
   if (!windowsPath || !mode) return nullptr;
-  std::FILE* file = std::fopen(HostPath(windowsPath).c_str(), mode);
-  if (!file) return nullptr;
-  // The host opens a folder for reading; Windows opens no folder as a file.
+  int access = 0;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': access = O_RDONLY; break;
+    case 'w': access = O_WRONLY; flags = O_CREAT | O_TRUNC; break;
+    case 'a': access = O_WRONLY; flags = O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  std::string streamMode(1, mode[0]);
+  for (const char* c = mode + 1; *c; ++c) {
+    if (*c == '+') {
+      access = O_RDWR;
+      streamMode += '+';
+    } else if (*c == 'x') {
+      flags |= O_EXCL;
+    }
+  }
+  // A write never goes through a link: the game's files are its own, never another's
+  // that a link points to. Never waiting on open: a pipe with no other end would hold
+  // the game for good.
+  if (access != O_RDONLY) flags |= O_NOFOLLOW;
+  const std::string path = HostPath(windowsPath);
+  int file = ::open(path.c_str(), access | flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (file < 0) return nullptr;
+  // Only a regular file: a folder Windows never opens as a file, and a pipe or a device
+  // would hang the game or feed it without end.
   struct stat info;
-  if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(file);
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(file);
+    errno = EACCES;
+    return nullptr;
+  }
+  ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(file, streamMode.c_str());
+  if (!stream) {
+    ::close(file);
     return nullptr;
   }
   TraceEvent("open", windowsPath);
-  return file;
+  return stream;
 }
 
 }  // namespace lockstep::platform

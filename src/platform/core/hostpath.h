@@ -11,7 +11,9 @@ namespace lockstep::platform {
 // only in letter case is found, as Windows would.
 std::string HostPath(const char* windowsPath);
 
-// fopen through the mapping; null for a folder, which Windows never opens as a file.
+// fopen through the mapping, for a regular file only: null for a folder (which Windows
+// never opens as a file), a pipe or a device, without waiting on a pipe. A write or an
+// append never goes through a symbolic link.
 std::FILE* HostOpen(const char* windowsPath, const char* mode);
 
 }  // namespace lockstep::platform

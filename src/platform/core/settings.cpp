@@ -136,6 +136,12 @@ bool ReadSettingsFromEnvironment(Settings& settings, std::string& error) {
       return false;
     }
   }
+  // A longer one would be cut in the game's path texts, and a cut path names another folder.
+  if (read.windowsDir.size() > kMaxWindowsDirLength) {
+    error = "LOCKSTEP_WINDIR: " + read.windowsDir + ": longer than " + std::to_string(kMaxWindowsDirLength) +
+            " characters, too long for the game's paths below it";
+    return false;
+  }
   if (const char* capture = Env("LOCKSTEP_AUDIO_CAPTURE")) read.audioCapture = capture;
   if (const char* trace = Env("LOCKSTEP_TRACE")) read.tracePath = trace;
   if (const char* faults = Env("LOCKSTEP_FAULTS")) {

@@ -1,6 +1,7 @@
 // How the platform layer is set up for one run: read from the environment, as SDL reads
 // SDL_VIDEODRIVER. The game itself never sees these.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,11 @@ enum class Fault : uint32_t {
   Fonts = 1u << 6,        // no font can be made
 };
 
+// The longest folder that may stand in for the Windows directory. The game's path texts
+// hold 259 characters, and below the folder it forms "\Temp\Data\" and names of up to 23
+// ("CharPos05.dat.partial99", a stage file while it is unpacked): 259 - 11 - 23.
+constexpr size_t kMaxWindowsDirLength = 225;
+
 struct Settings {
   std::string driver = "sdl";  // "sdl" or "headless"
   std::string scriptPath;      // input script; empty for none
@@ -32,7 +38,8 @@ struct Settings {
 // LOCKSTEP_TRACE, LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED and LOCKSTEP_CLOCK_START. Returns false with a
 // reason for a value that cannot be used, and when LOCKSTEP_WINDIR is not set and neither
 // XDG_CACHE_HOME nor HOME names a folder for the default. A relative LOCKSTEP_WINDIR is
-// made absolute against the current directory.
+// made absolute against the current directory; a folder longer than kMaxWindowsDirLength
+// is refused.
 bool ReadSettingsFromEnvironment(Settings& settings, std::string& error);
 
 // Makes the folder that stands in for the Windows directory, and its Temp folder, when

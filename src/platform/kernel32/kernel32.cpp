@@ -154,8 +154,13 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR pathName) {
     lastError = ERROR_PATH_NOT_FOUND;
     return FALSE;
   }
-  if (::chdir(lockstep::platform::HostPath(pathName).c_str()) != 0) {
-    lastError = ErrorFromErrno(errno);
+  const std::string path = lockstep::platform::HostPath(pathName);
+  if (::chdir(path.c_str()) != 0) {
+    int error = errno;
+    // A file where the folder should be: "the directory name is invalid", as on Windows.
+    struct stat info;
+    bool file = error == ENOTDIR && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    lastError = file ? ERROR_DIRECTORY : ErrorFromErrno(error);
     return FALSE;
   }
   return TRUE;

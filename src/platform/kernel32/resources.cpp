@@ -4,6 +4,8 @@
 // (pe_resources.h) into the table under the library's module handle.
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -120,15 +122,39 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
-bool ReadFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
+// No resource library of ours comes near this; a bigger file is not read at all.
+constexpr long kMaxLibraryBytes = 16L << 20;
+
+enum class ReadResult { Read, Missing, Refused };
+
+// The whole file. Refused (with why) for anything but a regular file (a pipe would hold
+// the start, a device would feed it without end) and for a file past the cap.
+ReadResult ReadFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& why) {
+  struct stat status {};
+  if (::stat(lockstep::platform::HostPath(hostPath.c_str()).c_str(), &status) != 0) return ReadResult::Missing;
+  if (!S_ISREG(status.st_mode)) {
+    why = "not a regular file";
+    return ReadResult::Refused;
+  }
   std::FILE* file = lockstep::platform::HostOpen(hostPath.c_str(), "rb");
-  if (!file) return false;
-  uint8_t block[65536];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof(block), file)) > 0) bytes.insert(bytes.end(), block, block + got);
-  bool ok = !std::ferror(file);
+  if (!file) {
+    why = "cannot be read";
+    return ReadResult::Refused;
+  }
+  long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  if (length < 0 || length > kMaxLibraryBytes || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    why = length > kMaxLibraryBytes ? "larger than 16 MiB" : "cannot be read";
+    return ReadResult::Refused;
+  }
+  bytes.resize(static_cast<size_t>(length));
+  bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::fclose(file);
-  return ok;
+  if (!read) {
+    why = "cannot be read";
+    return ReadResult::Refused;
+  }
+  return ReadResult::Read;
 }
 
 // A type or name from the file as FindResourceA takes it: an integer resource, or the
@@ -187,8 +213,15 @@ HMODULE LoadLibraryFile(const char* fileName, const std::string& name) {
   if (file.find('.') == std::string::npos) file += ".dll";
   std::string folder = ProgramFolder();
   std::vector<uint8_t> bytes;
-  if (folder.empty() || !ReadFile(folder + file, bytes)) {
+  std::string why;
+  ReadResult read = folder.empty() ? ReadResult::Missing : ReadFile(folder + file, bytes, why);
+  if (read == ReadResult::Missing) {
     SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  if (read == ReadResult::Refused) {
+    lockstep::platform::ReportFailure("LoadLibraryA " + file, why);
+    SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
   lockstep::platform::PeResourceSection section = lockstep::platform::ReadPeResources(bytes.data(), bytes.size());
