@@ -75,7 +75,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
   size_t cut = text.find_last_of("\\/");
   std::string folderText = cut == std::string::npos ? "." : text.substr(0, cut == 0 ? 1 : cut);
   std::string pattern = cut == std::string::npos ? text : text.substr(cut + 1);
-  if (pattern == "*.*") pattern = "*";
+  // Assigned by count: a literal here trips a false -Wrestrict of GCC 12 in the sanitizers' build.
+  if (pattern == "*.*") pattern.assign(1, '*');
   if (pattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
