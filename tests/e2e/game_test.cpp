@@ -589,6 +589,47 @@ TEST_F(GameRun, NoFileIsRemovedThroughALinkedFolder) {
   }
 }
 
+// The game writes only into folders of its own: a Windows folder, Temp or Temp/Data that
+// is a link, or (where the test may make one) a folder of another user's, stops the run
+// before anything is written, with status 2 and one line; the link's target is left as
+// it was.
+TEST_F(GameRun, AWindowsFolderThatIsALinkOrAnotherUsersIsRefused) {
+  WriteData(DefaultGameData());
+  const std::string elsewhere = Path("elsewhere");
+  struct Case {
+    const char* folder;  // below the test's folder
+    bool link;           // a link to elsewhere, or a folder of another user
+  };
+  const Case cases[] = {{"Windows", true}, {"Windows/Temp", true}, {"Windows/Temp/Data", true},
+                        {"Windows", false}, {"Windows/Temp", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.link ? " a link" : " another user's"));
+    fs::remove_all(Path("Windows"));
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    WriteBytes(elsewhere + "/precious.txt", "keep");
+    const std::string folder = Path(c.folder);
+    fs::create_directories(fs::path(folder).parent_path());
+    if (c.link) {
+      fs::create_directory_symlink(elsewhere, folder);
+    } else {
+      if (::geteuid() != 0) continue;  // only root can give a folder away
+      fs::create_directories(folder);
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    RunResult run = Play("at 300 key 27\n");
+    EXPECT_EQ(run.status, 2) << run.errors;
+    const std::string why = c.link ? "is a link" : "belongs to another user";
+    EXPECT_EQ(run.errors, "lockstep: LOCKSTEP_WINDIR: " + folder + ": " + why +
+                              "; the game writes only into a folder of its own\n");
+    std::vector<std::string> there;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(elsewhere)) {
+      there.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(there, std::vector<std::string>{"precious.txt"});
+  }
+}
+
 // Data.dat is read only from a regular file of at most 64 MiB: a pipe would hold the
 // start, a device or a larger file would feed it without bound. Each is refused at once,
 // in one line with its reason, and the game runs on without its data.

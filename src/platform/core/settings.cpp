@@ -104,6 +104,17 @@ bool ParseFaults(const std::string& text, uint32_t& faults, std::string& error) 
   return true;
 }
 
+// The game writes only into folders of its own: through a link its data and log would
+// land elsewhere (over a file of the same name there), and a folder another user owns can
+// be changed under it. Why not, or empty.
+std::string NotOwnFolder(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "is a link; the game writes only into a folder of its own";
+  if (S_ISDIR(info.st_mode) && info.st_uid != ::geteuid()) {
+    return "belongs to another user; the game writes only into a folder of its own";
+  }
+  return {};
+}
+
 bool PrepareWindowsFolder(const std::string& path, std::string& error) {
   std::string why;
   for (const std::string& folder : {path, path + "/Temp"}) {
@@ -111,10 +122,22 @@ bool PrepareWindowsFolder(const std::string& path, std::string& error) {
       error = "LOCKSTEP_WINDIR: " + folder + ": " + why;
       return false;
     }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && !(why = NotOwnFolder(info)).empty()) {
+      error = "LOCKSTEP_WINDIR: " + folder + ": " + why;
+      return false;
+    }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
       error = "LOCKSTEP_WINDIR: " + folder + ": cannot be written to (" + std::strerror(errno) + ")";
       return false;
     }
+  }
+  // The game makes Temp/Data itself; one already there must be as much its own.
+  const std::string work = path + "/Temp/Data";
+  struct stat info {};
+  if (::lstat(work.c_str(), &info) == 0 && !(why = NotOwnFolder(info)).empty()) {
+    error = "LOCKSTEP_WINDIR: " + work + ": " + why;
+    return false;
   }
   return true;
 }
