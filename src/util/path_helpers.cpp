@@ -4,14 +4,7 @@
 
 #include <cstring>
 
-// The one file above the layer that reaches its path mapping: every file the game opens
-// goes through OpenDataFile.
-#include "platform/core/hostpath.h"
-
-std::FILE* OpenDataFile(const char* path, const char* mode) {
-  if (!path || !mode) return nullptr;
-  return lockstep::platform::HostOpen(path, mode);
-}
+// Every file is opened through OpenDataFile, the one file door (data_file_door.cpp).
 
 int FileExists(const char* path) {
   std::FILE* file = OpenDataFile(path, "r");

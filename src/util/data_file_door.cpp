@@ -1,0 +1,23 @@
+// The one file door: every file the game opens goes through OpenDataFile, which takes the
+// game's Windows-style names (".\Image.bmp", "Temp\Stage01.mpd", any letter case). On
+// Windows the C runtime takes such a name as it stands. On this system the names are
+// mapped to host paths by the platform layer, and this is the one file above the layer
+// that reaches it, for that reason alone.
+#include "util/path_helpers.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#ifndef _WIN32
+#include "platform/core/hostpath.h"
+#endif
+
+std::FILE* OpenDataFile(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+#ifdef _WIN32
+  return std::fopen(path, mode);
+#else
+  return lockstep::platform::HostOpen(path, mode);
+#endif
+}
