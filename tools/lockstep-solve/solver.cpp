@@ -215,25 +215,7 @@ class Search {
   bool complete_ = true;
 };
 
-// The game's tables as loaded, and the stage the search works on.
-struct Loaded {
-  Walker walkers[MAX_WALKERS];
-  StageMap map;
-  int32_t items;
-  int32_t clicks;
-  int32_t points;
-};
-
-Loaded SaveTables() {
-  Loaded t;
-  std::copy(std::begin(walkerTable), std::end(walkerTable), t.walkers);
-  t.map = stageMap;
-  t.items = itemsLeft;
-  t.clicks = clicksLeft;
-  t.points = score;
-  return t;
-}
-
+// The stage the search works on, from the game's tables as loaded.
 Stage LoadedStage() {
   Stage stage = StageFromGameTables();
   for (int32_t d = 0; d < 4; ++d) {
@@ -305,14 +287,13 @@ int32_t Replay(const std::vector<Click>& clicks) {
 }
 
 Solution Solve(const Options& options) {
-  const Loaded tables = SaveTables();
   const Stage stage = LoadedStage();
   Solution solution;
-  solution.clicksAllowed = tables.clicks;
+  solution.clicksAllowed = clicksLeft;
   std::copy(std::begin(stage.directions), std::end(stage.directions), solution.directions);
   // Without an item or a walker nothing can ever clear the stage, however many clicks.
   if (stage.itemCells.empty() || stage.start.count == 0) return solution;
-  const int32_t maxClicks = options.maxClicks < 0 ? tables.clicks : options.maxClicks;
+  const int32_t maxClicks = options.maxClicks < 0 ? clicksLeft : options.maxClicks;
   const int32_t threads = ThreadCount(options.threads);
   const ClickBound bound(stage);
   ShownStates shown(kTableLog2Slots);
