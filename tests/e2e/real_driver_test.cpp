@@ -146,9 +146,9 @@ TEST_F(RealDriver, AltEnterWithoutAWindowManagerGoesBackToTheWholeScreen) {
   EXPECT_TRUE(WaitFor([&] { return Geometry() == "1024x768"; })) << Geometry();
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
   // A window at scale 1 on a 1024 x 768 screen, then the whole screen again.
-  EXPECT_TRUE(WaitFor([&] { return Geometry() == "640x480"; }, 5000)) << Geometry();
+  EXPECT_TRUE(WaitFor([&] { return Geometry() == "640x480"; })) << Geometry();
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
-  EXPECT_TRUE(WaitFor([&] { return Geometry() == "1024x768"; }, 5000)) << Geometry();
+  EXPECT_TRUE(WaitFor([&] { return Geometry() == "1024x768"; })) << Geometry();
   // Alt+F4 reaches the demo's window procedure as a system key; DefWindowProcA closes.
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
   RunResult run = FinishProgram(running, 5000);
@@ -167,12 +167,12 @@ TEST_F(RealDriver, AltEnterTwiceBringsTheWindowBackWhereItWas) {
   EXPECT_TRUE(WaitFor([&] { return Place() == "640x480+192,144"; })) << Place() << ": centred at first";
   // Moved and made larger, as a player would with the mouse.
   X("xdotool search --sync --name '^Lockstep$' windowmove --sync %1 100 60 windowsize --sync %1 700 520");
-  EXPECT_TRUE(WaitFor([&] { return Place() == "700x520+100,60"; }, 5000)) << Place();
+  EXPECT_TRUE(WaitFor([&] { return Place() == "700x520+100,60"; })) << Place();
   for (int round = 0; round < 2; ++round) {
     X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
-    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; }, 5000)) << Place() << ": the whole screen";
+    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; })) << Place() << ": the whole screen";
     X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
-    EXPECT_TRUE(WaitFor([&] { return Place() == "700x520+100,60"; }, 5000)) << Place() << ": back in round " << round;
+    EXPECT_TRUE(WaitFor([&] { return Place() == "700x520+100,60"; })) << Place() << ": back in round " << round;
   }
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
   RunResult run = FinishProgram(running, 5000);
@@ -203,9 +203,9 @@ TEST_F(RealDriver, UnderAWindowManagerAltEnterBringsTheFramedWindowBackWhereItWa
   }));
   for (int round = 0; round < 3; ++round) {
     X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
-    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; }, 5000)) << Place() << ": the whole screen";
+    EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; })) << Place() << ": the whole screen";
     X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
-    EXPECT_TRUE(WaitFor([&] { return Place() == placed; }, 5000)) << Place() << " in round " << round << ", not "
+    EXPECT_TRUE(WaitFor([&] { return Place() == placed; })) << Place() << " in round " << round << ", not "
                                                                    << placed;
   }
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
@@ -221,7 +221,7 @@ TEST_F(RealDriver, AltEnterFromTheWholeScreenCentresTheWindow) {
   ASSERT_GT(running.pid, 0);
   EXPECT_TRUE(WaitFor([&] { return Place() == "1024x768+0,0"; })) << Place();
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+Return");
-  EXPECT_TRUE(WaitFor([&] { return Place() == "640x480+192,144"; }, 5000)) << Place();
+  EXPECT_TRUE(WaitFor([&] { return Place() == "640x480+192,144"; })) << Place();
   X("xdotool search --sync --name '^Lockstep$' key --window %1 alt+F4");
   RunResult run = FinishProgram(running, 5000);
   EXPECT_EQ(run.status, 255) << run.errors;
