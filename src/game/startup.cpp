@@ -43,12 +43,25 @@ const char* const MUSIC_FILES[] = {".\\Title.mid", ".\\GameOver.mid", ".\\Clear.
 // Resource ids of the hands by direction code: up, down, left, right.
 const int CURSOR_IDS[4] = {106, 103, 104, 105};
 
-// The entries that unpacking skipped: how many, and the first one with its reason.
+// The entries that unpacking skipped: how many, and the first one with its reason; and
+// whether the unpack stopped because the game was asked to close.
 struct SkippedEntries {
   int count = 0;
   std::string firstName;
   VolumeRefusal firstReason = VOLUME_UNPACKED;
+  bool closeAsked = false;
 };
+
+// Between blocks of a large entry: a close asked for (the window's close button, or a
+// signal, which the platform turns into one) stops the unpack there instead of after the
+// last entry. The message stays in the queue for the main loop, which ends the game;
+// WM_QUIT is found whatever the filter.
+bool CloseAskedDuringUnpack(void* context) {
+  MSG waiting{};
+  if (!PeekMessageA(&waiting, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) return false;
+  static_cast<SkippedEntries*>(context)->closeAsked = true;
+  return true;
+}
 
 void NoteSkippedEntry(const VolumeEntry& entry, VolumeRefusal refusal, void* context) {
   auto* skipped = static_cast<SkippedEntries*>(context);
@@ -127,7 +140,7 @@ bool EnterWorkFolder(const char* workFolder) {
 // Unpacks the archive beside the program into "<Windows>\Temp\Data" and makes that folder
 // current, so that every data file is then found by its plain name. False, told in one
 // line, when that folder cannot be had: the game would otherwise read and write in the
-// program's own folder.
+// program's own folder. False, and nothing told, when a close stopped the unpack.
 bool UnpackGameData() {
   SetExeDirectoryCurrent();
   char windowsFolder[PATH_TEXT_SIZE] = {};
@@ -165,7 +178,8 @@ bool UnpackGameData() {
   int archiveFound = FileExists(DATA_ARCHIVE);
   if (!archiveFound && errno != ENOENT) archiveFound = -1;
   SkippedEntries skipped;
-  int unpacked = volume->ExtractAll(DATA_ARCHIVE, workFolder, NoteSkippedEntry, &skipped);
+  int unpacked = volume->ExtractAll(DATA_ARCHIVE, workFolder, NoteSkippedEntry, &skipped, CloseAskedDuringUnpack);
+  if (skipped.closeAsked) return false;  // the game ends; what is left half done goes at the next start
   TellDataProblem(archiveFound, unpacked, *volume, skipped);
   return EnterWorkFolder(workFolder);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,8 @@ const char* VolumeRefusalText(VolumeRefusal refusal) {
       return "output file could not be written";
     case VOLUME_AFTER_BAD_SIZE:
       return "follows an entry whose size cannot be trusted";
+    case VOLUME_STOPPED:
+      return "unpacking was stopped";
   }
   return "unknown";
 }
@@ -180,7 +183,7 @@ VolumeRefusal VolumeFile::ReadEntryData(std::FILE* archive, int index, std::vect
   return read ? VOLUME_UNPACKED : VOLUME_READ_FAILED;
 }
 
-VolumeRefusal VolumeFile::CopyEntry(const char* archivePath, int index, const char* outName) const {
+VolumeRefusal VolumeFile::CopyEntry(const char* archivePath, int index, const char* outName, UnpackPace* pace) const {
   std::FILE* archive = OpenDataFile(archivePath, "rb");
   if (!archive) return VOLUME_READ_FAILED;
   std::vector<char> data;
@@ -188,14 +191,23 @@ VolumeRefusal VolumeFile::CopyEntry(const char* archivePath, int index, const ch
   std::fclose(archive);
   if (refusal != VOLUME_UNPACKED) return refusal;
 
-  PendingFile output;
+  PendingFile output;  // thrown away unless committed
   if (!output.Open(outName)) return VOLUME_WRITE_FAILED;
-  output.Write(data.data(), data.size());
+  for (size_t done = 0; done < data.size();) {
+    if (pace && pace->stopCheck && pace->writtenSinceAsked >= VOLUME_BLOCK_SIZE) {
+      pace->writtenSinceAsked = 0;
+      if (pace->stopCheck(pace->context)) return VOLUME_STOPPED;
+    }
+    size_t block = std::min(VOLUME_BLOCK_SIZE, data.size() - done);
+    output.Write(data.data() + done, block);
+    done += block;
+    if (pace) pace->writtenSinceAsked += block;
+  }
   return output.Commit() ? VOLUME_UNPACKED : VOLUME_WRITE_FAILED;
 }
 
 const char* VolumeFile::Extract(const char* archivePath, const char* entryName, const char* outName,
-                                int randomName, VolumeRefusal& refusal) {
+                                int randomName, VolumeRefusal& refusal, UnpackPace* pace) {
   refusal = VOLUME_READ_FAILED;
   // The directory used is always the one just read from this archive: another archive's
   // directory would copy the wrong bytes.
@@ -210,7 +222,7 @@ const char* VolumeFile::Extract(const char* archivePath, const char* entryName, 
     char* name = new (std::nothrow) char[VOLUME_NAME_SIZE]();
     if (!name) return nullptr;
     MakeRandomName(name);
-    refusal = CopyEntry(archivePath, index, name);
+    refusal = CopyEntry(archivePath, index, name, pace);
     if (refusal == VOLUME_UNPACKED) return name;
     delete[] name;
     return nullptr;
@@ -220,7 +232,7 @@ const char* VolumeFile::Extract(const char* archivePath, const char* entryName, 
     return nullptr;
   }
   const char* name = outName ? outName : entryName;
-  refusal = CopyEntry(archivePath, index, name);
+  refusal = CopyEntry(archivePath, index, name, pace);
   return refusal == VOLUME_UNPACKED ? name : nullptr;
 }
 
@@ -231,7 +243,7 @@ const char* VolumeFile::ExtractEntry(const char* archivePath, const char* entryN
 }
 
 int VolumeFile::ExtractAll(const char* archivePath, const char* outDir, VolumeRefusalHandler onRefused,
-                           void* context) {
+                           void* context, VolumeStopCheck stopCheck) {
   if (!ReadDirectory(archivePath)) return 0;
 
   char target[PATH_TEXT_SIZE] = {};
@@ -251,6 +263,7 @@ int VolumeFile::ExtractAll(const char* archivePath, const char* outDir, VolumeRe
   }
   CreateDirectoryA(target, nullptr);
 
+  UnpackPace pace{stopCheck, context, 0};
   for (int i = 0; i < count; ++i) {
     // Extract reads the directory again; the name is kept apart from it.
     VolumeEntry entry = entries[i];
@@ -263,9 +276,10 @@ int VolumeFile::ExtractAll(const char* archivePath, const char* outDir, VolumeRe
       if (written < 0 || written >= PATH_TEXT_SIZE) {
         refusal = VOLUME_PATH_TOO_LONG;  // a cut path would name another file
       } else {
-        Extract(archivePath, entry.name, path, 0, refusal);
+        Extract(archivePath, entry.name, path, 0, refusal, &pace);
       }
     }
+    if (refusal == VOLUME_STOPPED) break;
     if (refusal != VOLUME_UNPACKED && onRefused) onRefused(entry, refusal, context);
   }
   return 1;

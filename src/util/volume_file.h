@@ -41,6 +41,7 @@ enum VolumeRefusal {
   VOLUME_READ_FAILED,     // the archive could not be opened, its header read, or no memory
   VOLUME_WRITE_FAILED,    // the output file could not be written whole
   VOLUME_AFTER_BAD_SIZE,  // an entry before it has a bad size, so where its data starts is unknown
+  VOLUME_STOPPED,         // the unpack was stopped before this entry was written whole
 };
 
 // A short English reason, for tools.
@@ -48,6 +49,13 @@ const char* VolumeRefusalText(VolumeRefusal refusal);
 
 // Told about every entry that ExtractAll skips.
 typedef void (*VolumeRefusalHandler)(const VolumeEntry& entry, VolumeRefusal refusal, void* context);
+
+// Asked by ExtractAll between blocks of output whether to stop there (the player asked the
+// game to close); context is ExtractAll's.
+typedef bool (*VolumeStopCheck)(void* context);
+// Output is written in blocks of this size, and the stop check asked once for every block
+// written: the game's own few hundred kilobytes never ask, a large entry stops within one.
+constexpr size_t VOLUME_BLOCK_SIZE = size_t{1} << 20;
 
 // The reader: a plain record, cleared to zero by its user before use. No file stays open
 // between calls.
@@ -74,9 +82,11 @@ struct VolumeFile {
 
   // Unpacks every entry into outDir (null: the current directory), each under its own
   // name; an entry that is refused is skipped, told to onRefused when given, and the
-  // rest go on. Returns 1, or 0 when the header cannot be read or outDir is unusable.
+  // rest go on. When stopCheck says stop, the entry being written is thrown away and no
+  // later one is written or told. Returns 1, or 0 when the header cannot be read or
+  // outDir is unusable.
   int ExtractAll(const char* archivePath, const char* outDir, VolumeRefusalHandler onRefused = nullptr,
-                 void* context = nullptr);
+                 void* context = nullptr, VolumeStopCheck stopCheck = nullptr);
 
   // Where entry index's data starts, by the sizes of the entries before it.
   int64_t DataOffset(int index) const;
@@ -93,8 +103,14 @@ struct VolumeFile {
   int FindEntry(const char* name) const;
 
  private:
+  // How far ExtractAll has gone since it last asked whether to stop.
+  struct UnpackPace {
+    VolumeStopCheck stopCheck;
+    void* context;
+    size_t writtenSinceAsked;
+  };
   const char* Extract(const char* archivePath, const char* entryName, const char* outName, int randomName,
-                      VolumeRefusal& refusal);
-  VolumeRefusal CopyEntry(const char* archivePath, int index, const char* outName) const;
+                      VolumeRefusal& refusal, UnpackPace* pace = nullptr);
+  VolumeRefusal CopyEntry(const char* archivePath, int index, const char* outName, UnpackPace* pace) const;
   VolumeRefusal CheckOwnData(int index, int64_t archiveSize) const;
 };

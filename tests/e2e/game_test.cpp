@@ -565,6 +565,25 @@ TEST_F(GameRun, AStoppedUnpacksLeftoversGoAtTheNextStart) {
   EXPECT_EQ(found.count("Stage01.mpd"), 1u);
 }
 
+// A close asked for while a large entry unpacks (here before the game's first pass, so it
+// is waiting when the unpack starts) stops the unpack between blocks: the game ends as a
+// close ends it, says nothing of unpacked entries, and leaves no half-written file.
+TEST_F(GameRun, ACloseStopsTheUnpackBetweenBlocks) {
+  GameData data = DefaultGameData();
+  data.firstEntries = {{"Big.bin", std::string(8 << 20, 'b')}};
+  WriteData(data);
+  RunResult run = Play("at 0 close\n");
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(RegularFilesIn(WorkFolder()).empty()) << "the big entry, its .partial and every later entry are absent";
+  // Without the close the same archive unpacks whole.
+  run = Play("at 300 key 27\n");
+  EXPECT_EQ(run.status, 255) << run.errors;
+  std::map<std::string, std::string> found = RegularFilesIn(WorkFolder());
+  EXPECT_EQ(found["Big.bin"].size(), size_t{8} << 20);
+  EXPECT_EQ(found.count("Ending.dat"), 1u);
+}
+
 // Emptying the working folder never reaches through a link: the files of the folder a
 // linked Temp or Temp/Data names are not the game's to remove.
 TEST_F(GameRun, NoFileIsRemovedThroughALinkedFolder) {

@@ -301,6 +301,7 @@ bool WriteSheetBmp(const std::string& path) {
 
 bool WriteGameArchive(const std::string& path, const GameData& data, std::string& error) {
   std::vector<VolumeSource> sources;
+  for (const auto& [name, bytes] : data.firstEntries) sources.push_back(Source(name, bytes));
   if (data.withImage) {
     std::string bmp = path + ".Image.bmp";
     if (!WriteSheetBmp(bmp)) {

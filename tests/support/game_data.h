@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lockstep::testing {
@@ -69,6 +70,8 @@ struct GameData {
   bool withImage = true;
   bool withSounds = true;
   bool withMusic = true;
+  // Entries of the test's own, packed ahead of the game's.
+  std::vector<std::pair<std::string, std::string>> firstEntries;
 };
 
 // Five roomy stages and the default ending.

@@ -416,5 +416,61 @@ TEST_F(VolumeFileTest, ACurrentDirectoryTooLongForItsTextIsNotUsed) {
   std::remove(("/" + name).c_str());
 }
 
+
+// The stop check as the game gives it: it counts the questions and says stop from the
+// given one on (0: never).
+struct StopAnswers {
+  int stopFrom = 0;
+  int asked = 0;
+  std::vector<Refusal> refusals;
+};
+
+void CollectStopRefusal(const VolumeEntry& entry, VolumeRefusal why, void* context) {
+  CollectRefusal(entry, why, &static_cast<StopAnswers*>(context)->refusals);
+}
+
+bool StopWhenTold(void* context) {
+  auto* answers = static_cast<StopAnswers*>(context);
+  ++answers->asked;
+  return answers->stopFrom != 0 && answers->asked >= answers->stopFrom;
+}
+
+// A large entry is written a block at a time and the stop check asked between blocks, so a
+// close asked for ends the unpack within a block: the entry being written leaves nothing
+// (not even its ".partial"), no later entry is written or told as refused. Small entries
+// are never held up by a question.
+TEST_F(VolumeFileTest, AStopAskedForBetweenBlocksEndsTheUnpackThere) {
+  const std::string big(3 * VOLUME_BLOCK_SIZE + 10, 'b');
+  const std::string second(VOLUME_BLOCK_SIZE, 's');
+  WriteArchive(ArchiveOf({{"small.txt", "tiny"}, {"big.bin", big}, {"second.bin", second}, {"last.txt", "end"}}));
+  struct Case {
+    int stopFrom;
+    int asked;     // the questions the unpack asked
+    Files written;
+  };
+  const Case cases[] = {
+      {0, 4, Files{"big.bin", "last.txt", "second.bin", "small.txt"}},  // before big's blocks 2-4 and before last.txt
+      {1, 1, Files{"small.txt"}},                                       // stopped inside big.bin
+      {4, 4, Files{"big.bin", "second.bin", "small.txt"}},              // stopped before last.txt
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopFrom);
+    std::filesystem::remove_all(PathIn("Out"));
+    StopAnswers answers;
+    answers.stopFrom = c.stopFrom;
+    EXPECT_EQ(volume->ExtractAll(".\\Data.dat", "Out", CollectStopRefusal, &answers, StopWhenTold), 1);
+    EXPECT_EQ(answers.asked, c.asked);
+    EXPECT_TRUE(answers.refusals.empty());
+    EXPECT_EQ(FilesUnder(PathIn("Out")), c.written);
+    if (!c.written.empty() && c.written.front() == "big.bin") {
+      EXPECT_EQ(ReadBytes(PathIn("Out/big.bin")), big);
+    }
+  }
+  // Without a stop check nothing is asked and everything is written, as before.
+  std::filesystem::remove_all(PathIn("Out"));
+  EXPECT_TRUE(ExtractAllInto("Out").empty());
+  EXPECT_EQ(FilesUnder(PathIn("Out")).size(), 4u);
+}
+
 }  // namespace
 }  // namespace lockstep
