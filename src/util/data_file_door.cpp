@@ -9,7 +9,9 @@
 
 #include <cstdio>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include "platform/core/hostpath.h"
 #endif
 
@@ -19,5 +21,14 @@ std::FILE* OpenDataFile(const char* path, const char* mode) {
   return std::fopen(path, mode);
 #else
   return lockstep::platform::HostOpen(path, mode);
+#endif
+}
+
+bool CutDataFile(std::FILE* file, long size) {
+  if (!file || size < 0) return false;
+#ifdef _WIN32
+  return std::fflush(file) == 0 && _chsize_s(_fileno(file), size) == 0;
+#else
+  return lockstep::platform::HostCutFile(file, size);
 #endif
 }

@@ -29,9 +29,15 @@ void FormatTimeStamp(char (&stamp)[kBufferSize]) {
   if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d  %H:%M:%S", &local) == 0) stamp[0] = '\0';
 }
 
-void WriteRecord(std::FILE* log, const char* stamp, const char* text) {
-  std::fprintf(log, "[%s]\n%s\n", stamp, text);
-  std::fclose(log);
+// One record, whole or not at all: a disk that fills part-way through the record would
+// otherwise leave it cut, and the next record would run on from the cut. False when it
+// could not be written whole.
+bool WriteRecord(std::FILE* log, const char* stamp, const char* text) {
+  std::setvbuf(log, nullptr, _IONBF, 0);  // what failed is known at once, nothing is left to flush
+  long before = std::fseek(log, 0, SEEK_END) == 0 ? std::ftell(log) : -1;
+  bool written = before >= 0 && std::fprintf(log, "[%s]\n%s\n", stamp, text) >= 0 && std::fflush(log) == 0;
+  if (!written && before >= 0) CutDataFile(log, before);
+  return std::fclose(log) == 0 && written;
 }
 
 // The record for a debugger, as one line: where none runs, the system shows it to the
@@ -51,8 +57,7 @@ int WriteErrorLog(const char* text) {
   const char* message = text != nullptr ? text : "";
   TellDebugger(stamp, message);
   if (log == nullptr) return 0;
-  WriteRecord(log, stamp, message);
-  return 1;
+  return WriteRecord(log, stamp, message) ? 1 : 0;
 }
 
 int WriteErrorLogF(const char* format, ...) {
@@ -69,6 +74,5 @@ int WriteErrorLogF(const char* format, ...) {
   }
   TellDebugger(stamp, message);
   if (log == nullptr) return 0;
-  WriteRecord(log, stamp, message);
-  return 1;
+  return WriteRecord(log, stamp, message) ? 1 : 0;
 }

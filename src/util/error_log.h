@@ -3,8 +3,9 @@
 // debug output (OutputDebugStringA), as one line.
 #pragma once
 
-// 1 when the record was written, 0 when the log could not be opened (the message then
-// reaches the debug output only).
+// 1 when the record was written, 0 when the log could not be opened or the record not
+// written whole (a full disk): nothing of it is then left in the log, and the message
+// reaches the debug output only.
 int WriteErrorLog(const char* text);
 
 // As WriteErrorLog, with the message formatted printf-style into 256 bytes; a longer

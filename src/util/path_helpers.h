@@ -13,6 +13,10 @@ constexpr int PATH_TEXT_SIZE = 260;
 // file the code above the platform opens goes through here.
 std::FILE* OpenDataFile(const char* path, const char* mode);
 
+// Cuts a file opened through OpenDataFile back to size bytes, so that a write that failed
+// part-way leaves the file as it was. False when it cannot be cut.
+bool CutDataFile(std::FILE* file, long size);
+
 // 1 when the file can be opened for reading, else 0.
 int FileExists(const char* path);
 

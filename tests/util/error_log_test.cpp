@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +237,36 @@ TEST_F(ErrorLogTest, ALogThatIsNoRegularFileIsNeverWrittenThrough) {
     std::filesystem::remove(PathIn("Error.txt"), ignored);
     std::filesystem::remove(PathIn("target.txt"), ignored);
   }
+}
+
+// A disk that fills part-way through a record: the record is left out whole, never cut,
+// the log keeps what it held (so the next record starts on a line of its own), the call
+// says the record was not written, and the message still reaches the debug output.
+TEST_F(ErrorLogTest, ARecordThatDoesNotFitIsLeftOutWhole) {
+  // Long enough that the limit below leaves the captured standard error room of its own.
+  const std::string earlier = "[2026/01/01  00:00:00]\nearlier" + std::string(300, '.') + "\n";
+  WriteFile("Error.txt", earlier);
+  rlimit previous;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit small = previous;
+  small.rlim_cur = earlier.size() + 20;  // the stamp line fits, the message does not
+  std::signal(SIGXFSZ, SIG_IGN);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int plain = WriteErrorLog("a message that does not fit in what is left");
+  int formatted = WriteErrorLogF("%s", "nor does this formatted one");
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(plain, 0);
+  EXPECT_EQ(formatted, 0);
+  EXPECT_EQ(ErrorLog(), earlier);
+  EXPECT_NE(told.find("a message that does not fit"), std::string::npos) << told;
+  // With room again, the next record follows the earlier one whole.
+  EXPECT_EQ(WriteErrorLog("room again"), 1);
+  const std::vector<std::string> lines = Lines(ErrorLog());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(IsStampLine(lines[2])) << lines[2];
+  EXPECT_EQ(lines[3], "room again");
 }
 
 }  // namespace
