@@ -206,5 +206,48 @@ INSTANTIATE_TEST_SUITE_P(
                          {kTemplateFailed, kAppFailed}, {kTemplateFailedTold, kAppFailedTold}}),
     CaseName());
 
+struct BadLibraryCase {
+  const char* name;
+  void (*place)(const std::string& path);  // what stands where Wemdor_DLL.dll should be
+  const char* told;                         // the refusing call's line on standard error
+};
+
+class BadLibrary : public DisplayChoiceRun, public ::testing::WithParamInterface<BadLibraryCase> {};
+
+// Whatever is wrong with the dialog's library, the player who started the game reads the
+// refusing call's reason in one line of its own, beside the log's records, and the game
+// ends as a failed start does.
+TEST_P(BadLibrary, IsToldWithTheRefusingCallsReason) {
+  const BadLibraryCase& c = GetParam();
+  if (c.place) c.place(Path("Wemdor_DLL.dll"));
+  RunResult run = Play("at 0 answer line 1\nat 300 shot title.png\n");
+  EXPECT_EQ(run.status, 255) << run.errors;
+  std::vector<std::string> own;  // the lines that are not the log's records
+  size_t start = 0;
+  for (size_t end; (end = run.errors.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = run.errors.substr(start, end - start);
+    if (line.rfind("lockstep: [", 0) != 0) own.push_back(line);
+  }
+  ASSERT_EQ(own.size(), 1u) << run.errors;
+  EXPECT_EQ(own[0].rfind(std::string("lockstep: ") + c.told, 0), 0u) << own[0];
+  EXPECT_EQ(ToldMessages(run), (std::vector<std::string>{kTemplateFailedTold, kAppFailedTold}));
+  EXPECT_FALSE(fs::exists(Path("title.png"))) << "the game did not start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BadLibrary,
+    ::testing::Values(
+        BadLibraryCase{"Missing", nullptr, "LoadLibraryA Wemdor_DLL.dll: not found in the program's folder "},
+        BadLibraryCase{"AFolder", [](const std::string& path) { fs::create_directory(path); },
+                       "LoadLibraryA Wemdor_DLL.dll: not a regular file"},
+        BadLibraryCase{"NoWindowsLibrary", [](const std::string& path) { std::ofstream(path) << "MZ but nothing more"; },
+                       "LoadLibraryA Wemdor_DLL.dll: not a resource library that can be read: "},
+        BadLibraryCase{"WithoutTheDialog",
+                       [](const std::string& path) {
+                         fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/test_library.dll", path);
+                       },
+                       "FindResourceA DEVICE_DIALOG1: Wemdor_DLL.dll holds no such resource of type #5"}),
+    CaseName());
+
 }  // namespace
 }  // namespace lockstep::testing

@@ -1,6 +1,7 @@
 // Modal dialogs through DialogBoxIndirectParamA, run headless with a test procedure:
 // the messages it gets and in what order, what ends the dialog and with what result, the
 // script's answers, the player's mouse and keys on the dialog, and templates refused.
+#include <algorithm>
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -450,7 +451,10 @@ TEST_P(RefusedTemplates, GiveMinusOneAndTheReason) {
   EXPECT_TRUE(procedure_.seen.empty());
   if (c.error == ERROR_INVALID_DATA) {
     EXPECT_NE(err.find("TEST_DIALOG is refused"), std::string::npos) << err;
+  } else {
+    EXPECT_NE(err.find("TEST_DIALOG cannot be shown"), std::string::npos) << err;
   }
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

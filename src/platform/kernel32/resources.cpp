@@ -80,6 +80,7 @@ struct Library {
   std::string name;  // the file name without its folder, upper-cased, ".DLL" when it has no extension
   bool fromFile = false;  // read from a file by LoadLibraryA (else registered by the program)
   unsigned loads = 0;     // a file library's LoadLibraryA calls not yet matched by FreeLibrary
+  std::string fileName;   // a file library's name as it was loaded, for the messages
 };
 
 std::list<Library>& Libraries() {
@@ -108,6 +109,11 @@ Library* FindLibraryNamed(const std::string& name, bool fromFile) {
     if (library.name == name && library.fromFile == fromFile) return &library;
   }
   return nullptr;
+}
+
+// A resource's type or name as the messages give it: its text, or "#<number>".
+std::string ResourceText(LPCSTR id) {
+  return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(id)) : std::string(id);
 }
 
 bool HasFolderPart(const char* fileName) { return std::string(fileName).find_first_of("\\/:") != std::string::npos; }
@@ -216,6 +222,10 @@ HMODULE LoadLibraryFile(const char* fileName, const std::string& name) {
   std::string why;
   ReadResult read = folder.empty() ? ReadResult::Missing : ReadFile(folder + file, bytes, why);
   if (read == ReadResult::Missing) {
+    // Told, as the other refusals are: without it the player learns only that the program
+    // failed to start.
+    lockstep::platform::ReportFailure("LoadLibraryA " + file,
+                                      "not found in the program's folder " + (folder.empty() ? "(unknown)" : folder));
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -231,7 +241,7 @@ HMODULE LoadLibraryFile(const char* fileName, const std::string& name) {
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  Libraries().push_back(Library{name, true, 1});
+  Libraries().push_back(Library{name, true, 1, file});
   HMODULE module = reinterpret_cast<HMODULE>(&Libraries().back());
   try {
     RegisterFileResources(module, bytes, section.resources);
@@ -250,7 +260,7 @@ namespace lockstep::platform {
 HMODULE RegisterResourceLibrary(const char* fileName) {
   if (HMODULE found = FindResourceLibrary(fileName)) return found;
   if (!fileName || LibraryName(fileName).empty()) return nullptr;
-  Libraries().push_back(Library{LibraryName(fileName), false, 0});
+  Libraries().push_back(Library{LibraryName(fileName), false, 0, fileName});
   return reinterpret_cast<HMODULE>(&Libraries().back());
 }
 
@@ -331,6 +341,12 @@ HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
       if (resource.name == nameId) return reinterpret_cast<HRSRC>(&resource);
     }
     SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    // A resource library is loaded for what it holds: one that lacks it is told, the
+    // program's own resources are looked up freely.
+    if (const Library* library = FindLibrary(owner); library && library->fromFile) {
+      lockstep::platform::ReportFailure("FindResourceA " + ResourceText(name),
+                                        library->fileName + " holds no such resource of type " + ResourceText(type));
+    }
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   }

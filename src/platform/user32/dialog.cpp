@@ -588,6 +588,8 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialo
     auto dialog = std::make_unique<OpenDialog>(held.name, dialogProc);
     DWORD error = 0;
     if (!dialog->Build(parsed, instance, error)) {
+      platform::ReportFailure("DialogBoxIndirectParamA", "the template " + held.name +
+                                                             " cannot be shown: it names a control class this system lacks");
       SetLastError(error);
       return -1;
     }
