@@ -167,11 +167,14 @@ bool UnpackGameData() {
   SetExeDirectoryCurrent();
   // What an earlier run left (entries this archive lacks or cannot write, a stopped
   // unpack's ".partial" files) must not be played as this archive's data; the log stays.
+  // One that cannot be removed would be played: the game stops rather than do that.
   FolderFilesRemoved stale;
   if (ownFolder && RemoveFolderFiles(workFolder, ERROR_LOG_NAME, stale) && stale.failed > 0) {
     std::fprintf(stderr,
-                 "lockstep: %s: %d files of an earlier run could not be removed (first %s); the game may use them\n",
+                 "lockstep: %s: %d files of an earlier run cannot be removed (first %s); the game stops rather "
+                 "than play them\n",
                  workFolder, stale.failed, stale.firstFailed);
+    return false;
   }
   // The C runtime tells a missing file (ENOENT) from one that is there but cannot be opened.
   errno = 0;

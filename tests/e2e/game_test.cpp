@@ -584,6 +584,37 @@ TEST_F(GameRun, ACloseStopsTheUnpackBetweenBlocks) {
   EXPECT_EQ(found.count("Ending.dat"), 1u);
 }
 
+// Files of an earlier run that cannot be removed (a folder made read-only, or immutable
+// where the test runs as root) would be played as this archive's data: the game stops with
+// one line instead, and status 255 as for a working folder it cannot use.
+TEST_F(GameRun, StaleFilesThatCannotBeRemovedStopTheGame) {
+  WriteData(DefaultGameData());
+  fs::create_directories(WorkFolder());
+  WriteBytes(WorkFolder() + "/Stage01.mpd", "an older stage");
+  fs::permissions(WorkFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+  bool locked = ::access((WorkFolder() + "/probe").c_str(), F_OK) != 0 &&
+                !std::ofstream(WorkFolder() + "/probe").is_open();
+  bool immutable = false;
+  if (!locked) {  // root writes anyway: make the folder immutable, where that is allowed
+    fs::remove(WorkFolder() + "/probe");
+    immutable = std::system(("chattr +i " + WorkFolder() + " 2>/dev/null").c_str()) == 0;
+    locked = immutable && !std::ofstream(WorkFolder() + "/probe").is_open();
+  }
+  if (!locked) {
+    fs::permissions(WorkFolder(), fs::perms::owner_all);
+    GTEST_SKIP() << "no folder can be made that this user cannot write";
+  }
+  RunResult run = Play("at 300 shot title.png\n");
+  if (immutable) std::system(("chattr -i " + WorkFolder()).c_str());
+  fs::permissions(WorkFolder(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, "lockstep: " + folder_ + "/Windows\\Temp\\Data" +
+                            ": 1 files of an earlier run cannot be removed (first Stage01.mpd); the game stops "
+                            "rather than play them\n");
+  EXPECT_FALSE(fs::exists(Path("title.png"))) << "the game did not go on";
+  EXPECT_EQ(ReadBytes(WorkFolder() + "/Stage01.mpd"), "an older stage");
+}
+
 // Emptying the working folder never reaches through a link: the files of the folder a
 // linked Temp or Temp/Data names are not the game's to remove.
 TEST_F(GameRun, NoFileIsRemovedThroughALinkedFolder) {
