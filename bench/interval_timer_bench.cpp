@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/game_values.h"
 #include "platform/core/runtime.h"
 #include "support/headless_display.h"
 #include "util/interval_timer.h"
@@ -15,8 +16,8 @@ void BM_CheckInterval(benchmark::State& state) {
   CheckInterval(0, INTERVAL_RESET_ALL);
   int fired = 0;
   for (auto _ : state) {
-    fired += CheckInterval(10, 2);
-    fired += CheckInterval(1000, 0);
+    fired += CheckInterval(10, TIMER_WALKER_TICK);
+    fired += CheckInterval(1000, TIMER_CLOCK);
   }
   benchmark::DoNotOptimize(fired);
   state.SetItemsProcessed(state.iterations() * 2);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/read_whole_file.h"
+#include "util/read_whole_file.h"
 
 uint8_t* LoadWave(const char* fileName, WAVEFORMATEX& format, uint32_t& dataSize) {
   uint32_t size = 0;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/read_whole_file.h"
 #include "draw/graphics.h"
 #include "util/path_helpers.h"
+#include "util/read_whole_file.h"
 
 namespace {
 

@@ -13,6 +13,9 @@ struct DisplayState {
   LPDIRECTDRAWSURFACE backBuffer = nullptr;
   LPDIRECTDRAWPALETTE palette = nullptr;
   LPDIRECTDRAWCLIPPER clipper = nullptr;
+  // The rest describes the display as it was set up. The game draws at 8 bits with
+  // palette indices and never consults the gamma control, the mode, the masks or the
+  // window metrics; they are recorded all the same, for a display of another kind.
   LPDIRECTDRAWGAMMACONTROL gammaControl = nullptr;
   int32_t windowed = 0;
   int32_t width = 0;

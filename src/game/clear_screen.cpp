@@ -27,7 +27,6 @@ constexpr int32_t BANNER_LENGTH = sizeof BANNER - 1;  // 12, the leading space i
 constexpr int32_t BANNER_GLYPH_SIZE = 50;
 constexpr int32_t BANNER_TOP = 230;
 constexpr uint32_t LETTER_MS = 300;
-constexpr int32_t LETTER_SLOT = 0;
 constexpr int32_t BONUS_X = 180;
 constexpr int32_t BONUS_Y = 330;
 constexpr int32_t BONUS_HEIGHT = 30;
@@ -45,11 +44,9 @@ int32_t TimeBonus() { return timeLeft > 0 ? timeLeft * BONUS_PER_SECOND : 0; }
 void LeaveForNextStage() {
   soundBank.Play(SOUND_PRESS, 0);
   clearLetters = 0;
-  gameApp.SetState(STATE_STAGE);
   WipeVerticalBars(WIPE_PAUSE_MS);
-  graphics.FillSurface(graphics.display.primary, 0);
-  graphics.FillSurface(graphics.display.backBuffer, 0);
-  stateEntered = 1;
+  BlackenBothPages();
+  ChangeScreen(STATE_STAGE);
   score += TimeBonus();
   Sleep(PAUSE_AFTER_WIPE_MS);
   musicPlayer.StopAll();
@@ -64,10 +61,7 @@ void LeaveForNextStage() {
 
 void ClearHandler() {
   if (stateEntered != 0) {
-    if (musicAvailable != 0) {
-      musicPlayer.StopAll();
-      musicPlayer.Play(MUSIC_CLEAR, 0, 0, 0);
-    }
+    StartTune(MUSIC_CLEAR, 0);
     stateEntered = 0;
   }
 
@@ -83,12 +77,11 @@ void ClearHandler() {
   graphics.Flip();
 
   // Tested on every pass, also once the banner is whole, so the slot keeps its rhythm.
-  if (CheckInterval(LETTER_MS, LETTER_SLOT) != 0 && clearLetters < BANNER_LENGTH) ++clearLetters;
+  if (CheckInterval(LETTER_MS, TIMER_CLOCK) != 0 && clearLetters < BANNER_LENGTH) ++clearLetters;
 
   if (key == VK_ESCAPE_CODE) {
     clearLetters = 0;
-    stateEntered = 1;
-    gameApp.SetState(STATE_TITLE);
+    ChangeScreen(STATE_TITLE);
     return;
   }
   if (key == 0 && leftButton == 0) return;

@@ -29,16 +29,12 @@ namespace {
 
 constexpr int32_t MOSAIC_START = 20;
 constexpr uint32_t MOSAIC_STEP_MS = 100;
-constexpr int32_t MOSAIC_SLOT = 0;
 constexpr uint32_t LINE_MS = 5000;
-constexpr int32_t LINE_SLOT = 1;
 constexpr uint32_t WIPE_PAUSE_MS = 30;
 constexpr int32_t LINE_TOP = 220;
 constexpr int32_t LINE_HEIGHT = 20;
 constexpr COLORREF LINE_COLOUR = 0x9B9B9B;
 constexpr int32_t LINE_FONT = 0;
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
 
 // The text is opened in text mode, in which a Windows line end, CR LF, reads as one
 // newline; where the C runtime keeps the CR, it is folded here, so the line shows without
@@ -55,10 +51,7 @@ void EnterEnding() {
   if (endingFile != nullptr) std::fclose(endingFile);  // never left open, but never leaked
   endingFile = OpenDataFile(".\\Ending.dat", "r");
   endingLine[0] = '\0';
-  if (musicAvailable != 0) {
-    musicPlayer.StopAll();
-    musicPlayer.Play(MUSIC_ENDING, 0, 0, DMUS_SEG_REPEAT_INFINITE);
-  }
+  StartTune(MUSIC_ENDING, DMUS_SEG_REPEAT_INFINITE);
   ShowCursor(FALSE);
   graphics.CreateSurface(&scratchSurface, SCREEN_WIDTH, SCREEN_HEIGHT);
   stateEntered = 0;
@@ -83,13 +76,8 @@ void LeaveEnding() {
   }
   musicPlayer.StopAll();
   ShowCursor(TRUE);
-  graphics.FillSurface(graphics.display.primary, 0);
-  graphics.FillSurface(graphics.display.backBuffer, 0);
-  ReleaseSurface(&scratchSurface);
-  key = 0;
-  leftButton = 0;
-  stateEntered = 1;
-  gameApp.SetState(STATE_TITLE);
+  BlackenBothPages();
+  ReturnToTitle();
 }
 
 }  // namespace
@@ -99,10 +87,10 @@ void EndingHandler() {
 
   if (endingFile == nullptr || std::feof(endingFile) != 0) {
     mosaicLevel = 0;  // the end of the text: the last picture stays sharp
-  } else if (CheckInterval(MOSAIC_STEP_MS, MOSAIC_SLOT) != 0) {
+  } else if (CheckInterval(MOSAIC_STEP_MS, TIMER_CLOCK) != 0) {
     const int32_t level = mosaicLevel;
     --mosaicLevel;
-    if (level <= 0 && CheckInterval(LINE_MS, LINE_SLOT) != 0) ShowNextLine();
+    if (level <= 0 && CheckInterval(LINE_MS, TIMER_ENDING_LINE) != 0) ShowNextLine();
   }
 
   LPDIRECTDRAWSURFACE backBuffer = graphics.display.backBuffer;

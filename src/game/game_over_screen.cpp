@@ -28,8 +28,6 @@ constexpr int32_t TEXT_LEFT = 100;
 constexpr int32_t LANDING_Y = 230;
 constexpr int32_t FALL_STEP = 10;
 constexpr uint32_t WIPE_PAUSE_MS = 30;
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
 
 // Character i of the text at (x, y); past its end nothing is drawn.
 void DrawCharacter(int32_t i, int32_t y) {
@@ -44,21 +42,14 @@ void LeaveGameOver() {
   soundBank.Play(SOUND_PRESS, 0);
   musicPlayer.StopAll();
   WipeHorizontalBars(WIPE_PAUSE_MS);
-  ReleaseSurface(&scratchSurface);
-  leftButton = 0;
-  key = 0;
-  stateEntered = 1;
-  gameApp.SetState(STATE_TITLE);
+  ReturnToTitle();
 }
 
 }  // namespace
 
 void GameOverHandler() {
   if (stateEntered != 0) {
-    if (musicAvailable != 0) {
-      musicPlayer.StopAll();
-      musicPlayer.Play(MUSIC_GAMEOVER, 0, 0, DMUS_SEG_REPEAT_INFINITE);
-    }
+    StartTune(MUSIC_GAMEOVER, DMUS_SEG_REPEAT_INFINITE);
     graphics.CloneSurface(&scratchSurface, graphics.display.backBuffer, 1);
     leftButton = 0;
     key = 0;

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// The screen: the display mode, and every full-screen picture and surface.
+constexpr int32_t SCREEN_WIDTH = 640;
+constexpr int32_t SCREEN_HEIGHT = 480;
+
 // The play field: 20 x 13 cells of 32 x 32 pixels below the 64-pixel status strip.
 constexpr int32_t MAP_COLUMNS = 20;
 constexpr int32_t MAP_ROWS = 13;
@@ -36,7 +40,14 @@ constexpr int32_t STEP_NORMAL = 1;
 constexpr int32_t STEP_SLOW = 3;
 
 constexpr int32_t STAGE_COUNT = 5;
-constexpr int32_t STAGE_SECONDS = 50;
+constexpr int32_t STAGE_SECONDS = 50;  // the stage's time at each entry
+
+// The interval timers' slots (CheckInterval). The clock's slot also paces the stage-clear
+// letters and the ending's mosaic: those screens never run beside the stage, and nobody
+// resets the slot between them.
+constexpr int32_t TIMER_CLOCK = 0;
+constexpr int32_t TIMER_ENDING_LINE = 1;
+constexpr int32_t TIMER_WALKER_TICK = 2;
 constexpr int32_t ITEM_POINTS = 100;
 constexpr int32_t BONUS_PER_SECOND = 500;
 
@@ -68,6 +79,6 @@ extern int32_t itemsLeft;        // items on the map minus one
 extern int32_t markerX;          // top-left corner of the marker cell, in pixels
 extern int32_t markerY;
 extern int32_t score;
-extern int32_t timeLeft;         // seconds; 50 at each stage entry
+extern int32_t timeLeft;         // seconds; STAGE_SECONDS at each stage entry
 extern int32_t cursorDirection;  // DIR_UP .. DIR_RIGHT: what a click would give
 extern int32_t musicAvailable;   // 1 when the music player came up

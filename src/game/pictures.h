@@ -17,7 +17,9 @@ extern LPDIRECTDRAWSURFACE stageSurface;
 // The full-screen picture of the title, ending or game-over screen; null when absent.
 extern LPDIRECTDRAWSURFACE scratchSurface;
 
-// Cuts the 120 tile pictures from the top of ".\Image.bmp". Returns 1.
+// Cuts the 120 tile pictures from the top of ".\Image.bmp". Returns 1: a picture that
+// cannot be made stays empty and draws nothing, as every drawing failure stays silent,
+// and a sheet that cannot be loaded is already in the error log.
 int CutTileSheet();
 
 // The tile-sheet picture that shows a map cell of this value: values past the sheet

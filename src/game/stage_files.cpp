@@ -11,9 +11,6 @@
 
 namespace {
 
-// The map's cells start this far into the map file.
-constexpr long MAP_CELLS_OFFSET = 789;
-
 // Room for "Stage%02d.mpd" or "CharPos%02d.dat" with any stage number.
 constexpr size_t STAGE_FILE_NAME_SIZE = 32;
 
@@ -40,7 +37,7 @@ void ResetStageEntry() {
 }
 
 int ReadStageMapFrom(std::FILE* file) {
-  std::fseek(file, MAP_CELLS_OFFSET, SEEK_SET);
+  std::fseek(file, STAGE_MAP_HEADER_SIZE, SEEK_SET);
   for (int32_t row = 0; row < MAP_ROWS; ++row) {
     for (int32_t column = 0; column < MAP_COLUMNS; ++column) {
       // Bytes past the end of a short file read as 0.

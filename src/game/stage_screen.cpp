@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
-
 // The big countdown of the last nine seconds: red, in the display font.
 constexpr int32_t COUNTDOWN_FROM = 10;
 constexpr int32_t COUNTDOWN_X = 280;
@@ -59,10 +56,7 @@ void DrawStageMap() {
 
 // The stage's entry: its tune from the start, the clock, both files and the map picture.
 void EnterStage() {
-  if (musicAvailable) {
-    musicPlayer.StopAll();
-    musicPlayer.Play(MUSIC_STAGE, 0, 0, DMUS_SEG_REPEAT_INFINITE);
-  }
+  StartTune(MUSIC_STAGE, DMUS_SEG_REPEAT_INFINITE);
   ResetStageEntry();
   timeLeft = STAGE_SECONDS;
   rightButton = 0;
@@ -100,9 +94,7 @@ void StageHandler() {
   if (stateEntered) {
     EnterStage();  // no leave test on the entry's pass
   } else if (key == VK_ESCAPE) {
-    // Leaving for the title.
-    stateEntered = 1;
-    gameApp.SetState(STATE_TITLE);
+    ChangeScreen(STATE_TITLE);
     return;
   }
   if (rightButton) {

@@ -31,8 +31,6 @@ namespace {
 constexpr char DATA_ARCHIVE[] = ".\\Data.dat";
 constexpr char IMAGE_FILE[] = ".\\Image.bmp";
 constexpr char ERROR_LOG_NAME[] = "Error.txt";  // the log, written in the working folder
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
 constexpr int32_t FONT_HEIGHT = 48;
 constexpr int32_t FONT_TOP = 192;  // in ".\Image.bmp", below the tile sheet
 constexpr DWORD FONT_KEY = 0xFFFFFF;
@@ -74,17 +72,9 @@ void NoteSkippedEntry(const VolumeEntry& entry, VolumeRefusal refusal, void* con
 }
 
 // The folder of the program's own file, where ".\Data.dat" is looked for.
-std::string ProgramFolder() {
-  char path[PATH_TEXT_SIZE] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-  if (length == 0 || length >= sizeof(path)) return "the program's folder";
-  char* cut = nullptr;
-  for (char* c = path; *c != '\0'; ++c) {
-    if (*c == '\\' || *c == '/') cut = c;
-  }
-  if (cut == nullptr) return "the program's folder";
-  *(cut == path ? cut + 1 : cut) = '\0';
-  return path;
+std::string DataFolderText() {
+  char folder[PATH_TEXT_SIZE];
+  return ProgramFolder(folder) ? std::string(folder) : std::string("the program's folder");
 }
 
 // A code-page 932 text (the archive's own messages) in UTF-8, for the terminal.
@@ -107,7 +97,7 @@ std::string Utf8FromCodePage932(const char* text) {
 void TellDataProblem(int archiveFound, int unpacked, const VolumeFile& volume,
                      const SkippedEntries& skipped) {
   if (archiveFound > 0 && unpacked && skipped.count == 0) return;
-  std::string folder = ProgramFolder();
+  std::string folder = DataFolderText();
   if (archiveFound == 0) {
     std::fprintf(stderr, "lockstep: Data.dat is missing: looked for it in %s; the game has no data to show\n",
                  folder.c_str());

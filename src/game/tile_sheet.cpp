@@ -11,10 +11,10 @@ LPDIRECTDRAWSURFACE scratchSurface = nullptr;
 
 namespace {
 
-constexpr int32_t SHEET_WIDTH = 640;
-constexpr int32_t SHEET_HEIGHT = 192;
 constexpr int32_t SHEET_COLUMNS = 20;
 constexpr int32_t SHEET_ROWS = 6;
+constexpr int32_t SHEET_WIDTH = SHEET_COLUMNS * TILE_SIZE;
+constexpr int32_t SHEET_HEIGHT = SHEET_ROWS * TILE_SIZE;
 
 // A walker shows its second frame in the second half of the way to the next tile.
 constexpr int32_t SECOND_FRAME_FROM = 16;

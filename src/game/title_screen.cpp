@@ -18,17 +18,12 @@
 
 namespace {
 
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
 constexpr int32_t TITLE_PICTURE_TOP = 240;  // in ".\Image.bmp", below the tiles and the font
 constexpr uint32_t WIPE_PAUSE_MS = 5;
 constexpr uint32_t START_PAUSE_MS = 300;
 
 void EnterTitle() {
-  if (musicAvailable) {
-    musicPlayer.StopAll();
-    musicPlayer.Play(MUSIC_TITLE, 0, 0, DMUS_SEG_REPEAT_INFINITE);
-  }
+  StartTune(MUSIC_TITLE, DMUS_SEG_REPEAT_INFINITE);
   graphics.CreateSurfaceWithCaps(&scratchSurface, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
   graphics.LoadBitmapInto(&scratchSurface, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, ".\\Image.bmp", 0,
                           TITLE_PICTURE_TOP);
@@ -40,13 +35,12 @@ void EnterTitle() {
 // Leaves for stage 1. The left button stays as it is: the stage's entry clears it.
 void StartGame() {
   soundBank.Play(SOUND_PRESS, 0);
-  gameApp.SetState(STATE_STAGE);
   WipeHorizontalBars(WIPE_PAUSE_MS);
   graphics.FillSurface(graphics.display.backBuffer, 0);
   ReleaseSurface(&scratchSurface);
   score = 0;
   key = 0;
-  stateEntered = 1;
+  ChangeScreen(STATE_STAGE);
   Sleep(START_PAUSE_MS);
 }
 

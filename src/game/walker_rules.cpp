@@ -148,16 +148,13 @@ void ApplyClickRule() {
 }
 
 void ApplyClockRule() {
-  if (!CheckInterval(1000, 0)) return;
+  if (!CheckInterval(1000, TIMER_CLOCK)) return;
   const int32_t before = timeLeft--;
-  if (before <= 0) {
-    stateEntered = 1;
-    gameApp.SetState(STATE_GAMEOVER);
-  }
+  if (before <= 0) ChangeScreen(STATE_GAMEOVER);
 }
 
 void StepWalkers() {
-  if (!CheckInterval(10, 2)) return;
+  if (!CheckInterval(10, TIMER_WALKER_TICK)) return;
   const TickResult tick = WalkerTick();
   for (int32_t i = 0; i < tick.itemsTaken; ++i) {
     soundBank.Play(SOUND_GET, 0);

@@ -8,6 +8,7 @@
 
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
+#include "game/game_values.h"
 #include "game/screens.h"
 #include "shell/game_app.h"
 #include "shell/state.h"
@@ -26,7 +27,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   programInstance = instance;
   gameApp.iconId = PROGRAM_ICON;
   gameApp.SetHandler(STATE_INIT, StartupHandler);
-  gameApp.Run(instance, 640, 480, 8, withDeviceDialog, 0);
+  gameApp.Run(instance, SCREEN_WIDTH, SCREEN_HEIGHT, 8, withDeviceDialog, 0);
   soundBank.StopPrimary();
   musicPlayer.StopAll();
   for (HCURSOR& cursor : directionCursors) {

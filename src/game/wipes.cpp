@@ -4,14 +4,13 @@
 #include <ddraw.h>
 
 #include "draw/graphics.h"
+#include "game/game_values.h"
 #include "game/screens.h"
 
 namespace {
 
 constexpr int32_t WIPE_STEPS = 21;  // bar sizes 0 to 20
 constexpr int32_t BAR_SPACING = 20;
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
 
 }  // namespace
 

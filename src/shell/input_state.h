@@ -12,5 +12,7 @@ extern int32_t mouseX;       // pointer position of the last move, 0 to 65535
 extern int32_t mouseY;
 extern int32_t leftButton;   // 1 while held
 extern int32_t rightButton;  // 1 while held
+// Kept as the window procedure hears them, though no handler consults either: the game
+// runs the same whether its window is active or how it was sized.
 extern int32_t activation;   // WA_INACTIVE, WA_ACTIVE or WA_CLICKACTIVE
 extern int32_t sizeType;     // the last WM_SIZE type

@@ -1,8 +1,8 @@
 // The one file door: every file the game opens goes through OpenDataFile, which takes the
 // game's Windows-style names (".\Image.bmp", "Temp\Stage01.mpd", any letter case). On
-// Windows the C runtime takes such a name as it stands. On this system the names are
-// mapped to host paths by the platform layer, and this is the one file above the layer
-// that reaches it, for that reason alone.
+// Windows the C runtime takes such a name as it stands (and its low-level calls, <io.h>,
+// cut a file back). On this system the names are mapped to host paths by the platform
+// layer, and this is the one file above the layer that reaches it, for that reason alone.
 #include "util/path_helpers.h"
 
 #include <windows.h>

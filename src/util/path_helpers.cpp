@@ -42,22 +42,27 @@ char* BaseNameWithoutExtension(const char* path) {
   return base;
 }
 
-int SetExeDirectoryCurrent() {
+int ProgramFolder(char* out) {
+  out[0] = '\0';
   char path[PATH_TEXT_SIZE] = {};
   DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
   // A cut path (length == the buffer's size) would name another file.
-  bool known = length > 0 && length < sizeof(path) && FileExists(path);
+  if (length == 0 || length >= sizeof(path) || !FileExists(path)) return 0;
   char* cut = nullptr;
   // The platform reports host paths with '/', which Windows also takes as a separator.
-  for (char* c = path; known && *c; ++c) {
+  for (char* c = path; *c; ++c) {
     if (*c == '\\' || *c == '/') cut = c;
   }
+  if (!cut) return 0;
   if (cut == path) ++cut;  // the program sits in the root folder
-  if (cut) {
-    *cut = '\0';
-  } else {
-    path[0] = '\0';  // no folder: the call below fails and changes nothing
-  }
-  SetCurrentDirectoryA(path);
+  *cut = '\0';
+  std::memcpy(out, path, static_cast<size_t>(cut - path) + 1);
+  return 1;
+}
+
+int SetExeDirectoryCurrent() {
+  char folder[PATH_TEXT_SIZE];
+  ProgramFolder(folder);  // empty when unknown: the call below fails and changes nothing
+  SetCurrentDirectoryA(folder);
   return 1;
 }

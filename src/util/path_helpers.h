@@ -33,6 +33,12 @@ int FileNamePart(char* out, const char* path);
 // caller owns it and frees it with delete[].
 char* BaseNameWithoutExtension(const char* path);
 
+// Writes the folder of the program's own file into out, a text of PATH_TEXT_SIZE bytes
+// (the root keeps its separator). 1 on success; 0 with out empty when the file's path
+// cannot be had, is cut, or names no file that can be read.
+int ProgramFolder(char* out);
+
 // Makes the folder of the program's own file the current directory. Returns 1; when
-// the folder cannot be had the current directory stays as it was.
+// the folder cannot be had the current directory stays as it was, and the start-up goes
+// on there all the same (it then says where Data.dat was looked for).
 int SetExeDirectoryCurrent();

@@ -21,6 +21,7 @@
 #include "audio/support/audio_platform.h"
 #include "platform/dmusic/midi_file.h"
 #include "support/bmp_files.h"
+#include "support/program_run.h"
 #include "support/run_program.h"
 #include "support/solved_game.h"
 #include "util/volume_file.h"
@@ -169,17 +170,13 @@ constexpr char kTimeOutScript[] = "at 4400 click\nat 64000 close\n";
 
 // The built program on the shipped Data.dat, as a player would hear it: every screen
 // starts its own tune, and the trace says when.
-class ShippedScreens : public ::testing::Test {
+class ShippedScreens : public ProgramRun {
  protected:
   void SetUp() override {
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    std::string why;
-    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
+    ProgramRun::SetUp();
+    if (HasFatalFailure()) return;
     fs::copy_file(LOCKSTEP_DATA_ARCHIVE, Path("Data.dat"));
   }
-  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
   // Plays the script; the visits of the screens it went through, each at most
   // kScreenWindowMs long, and the capture.
@@ -214,8 +211,6 @@ class ShippedScreens : public ::testing::Test {
       visits.push_back({screen->second, ms, std::min(ms + kScreenWindowMs, endMs)});
     }
   }
-
-  std::string folder_;
 };
 
 TEST_F(ShippedScreens, EveryScreenIsWithin6DbOfTheOthersAndPeaksAtMinus3DbfsOrLower) {

@@ -14,6 +14,7 @@
 
 #include "support/game_data.h"
 #include "support/headless_platform.h"
+#include "support/program_run.h"
 #include "support/run_program.h"
 
 namespace lockstep::testing {
@@ -29,19 +30,8 @@ struct Heard {
   int lengthMs;
 };
 
-class AfterStageRun : public ::testing::Test {
+class AfterStageRun : public ProgramRun {
  protected:
-  void SetUp() override {
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    // The game finds Data.dat beside its own file: each run has its own link to it.
-    std::string why;
-    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
-  }
-  // LOCKSTEP_KEEP_RUNS=1 keeps each run's folder (data, script, shots, capture).
-  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
   // Sounds only: without tunes the capture holds nothing but the sound effects.
   void WriteData(GameData data) {
     data.withMusic = false;
@@ -101,8 +91,6 @@ class AfterStageRun : public ::testing::Test {
     if (sounding) close();
     return heard;
   }
-
-  std::string folder_;
 };
 
 // Pixels of the ending's line band that are lit, and the rightmost of them (-1 for none).

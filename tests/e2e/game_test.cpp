@@ -25,6 +25,7 @@
 #include "support/case_name.h"
 #include "support/game_data.h"
 #include "support/headless_platform.h"
+#include "support/program_run.h"
 #include "support/run_program.h"
 #include "support/solved_game.h"
 #include "script_times.h"
@@ -34,21 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GameRun : public ::testing::Test {
+class GameRun : public ProgramRun {
  protected:
-  void SetUp() override {
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    // The game looks for Data.dat beside its own file, so each test runs its own link
-    // to the program, in its own folder beside its own archive.
-    std::string why;
-    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
-  }
-  // LOCKSTEP_KEEP_RUNS=1 keeps each run's folder (data, script, shots) to look at.
-  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
-
   std::string Program() const { return folder_ + "/lockstep"; }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
   std::string WorkFolder() const { return folder_ + "/Windows/Temp/Data"; }
 
   void WriteData(const GameData& data) {
@@ -86,8 +75,6 @@ class GameRun : public ::testing::Test {
     }
     return picture;
   }
-
-  std::string folder_;
 };
 
 // The middle of cell (column, row) of the play field.

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "draw/graphics.h"
 #include "fuzz_platform.h"
 
 namespace {
 
-std::string bitmapPath;
+FuzzInputFile bitmapFile;
 
 [[noreturn]] void Fail(const char* what, int index) {
   std::fprintf(stderr, "bitmap_palette_fuzz: %s (entry %d)\n", what, index);
@@ -45,16 +44,16 @@ uint32_t ExpectedEntries(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  bitmapPath = StartFuzzPlatform("bitmap-palette-fuzz", [] {}) + "/Image.bmp";
+  bitmapFile.Start("bitmap-palette-fuzz", "Image.bmp");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteFuzzFile(bitmapPath.c_str(), data, size);
+  bitmapFile.Write(data, size);
   constexpr PALETTEENTRY kUntouched{0x5A, 0xA5, 0x3C, 0xC3};
   PALETTEENTRY entries[256];
   for (PALETTEENTRY& entry : entries) entry = kUntouched;
-  const int read = Graphics::ReadBitmapPalette(bitmapPath.c_str(), entries);
+  const int read = Graphics::ReadBitmapPalette(bitmapFile.Path(), entries);
   const uint32_t expected = ExpectedEntries(data, size);
   if (read != (expected > 0 ? 1 : 0)) Fail(read ? "read a table it should refuse" : "refused a sound table", -1);
   const size_t table = expected > 0 ? 14 + size_t{U32(data, 14)} : 0;

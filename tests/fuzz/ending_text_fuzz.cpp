@@ -6,25 +6,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "fuzz_platform.h"
 #include "game/ending_text.h"
-#include "util/path_helpers.h"
 
 namespace {
-std::string textPath;
+FuzzInputFile textFile;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  textPath = StartFuzzPlatform("ending-text-fuzz", [] {}) + "/Ending.dat";
+  textFile.Start("ending-text-fuzz", "Ending.dat");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteFuzzFile(textPath.c_str(), data, size);
-  std::FILE* file = OpenDataFile(textPath.c_str(), "r");
-  if (!file) std::abort();
+  std::FILE* file = textFile.Open(data, size, "r");
   char line[ENDING_LINE_SIZE];
   std::memset(line, 'x', sizeof line);
   line[ENDING_LINE_SIZE - 1] = '\0';

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/runtime.h"
+#include "util/path_helpers.h"
 
 template <class SetUp>
 std::string StartFuzzPlatform(const char* name, SetUp setUp) {
@@ -43,3 +44,27 @@ inline void WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
 }
+
+// A fuzzer whose input is one of the game's files: the input is written to a file of
+// that name in the scratch folder before each run, as the game would find it.
+class FuzzInputFile {
+ public:
+  // Starts the platform, from LLVMFuzzerInitialize.
+  void Start(const char* fuzzer, const char* fileName) {
+    path_ = StartFuzzPlatform(fuzzer, [] {}) + "/" + fileName;
+  }
+  const char* Path() const { return path_.c_str(); }
+  // Writes the input as the file.
+  void Write(const uint8_t* data, size_t size) const { WriteFuzzFile(path_.c_str(), data, size); }
+  // Writes it and opens it through the game's one file door (fopen's mode); the fuzzer
+  // stops when the door will not open a file just written.
+  std::FILE* Open(const uint8_t* data, size_t size, const char* mode) const {
+    Write(data, size);
+    std::FILE* file = OpenDataFile(path_.c_str(), mode);
+    if (!file) std::abort();
+    return file;
+  }
+
+ private:
+  std::string path_;
+};

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "fuzz_platform.h"
 #include "game/game_values.h"
@@ -12,21 +11,18 @@
 #include "game/stage_files.h"
 #include "game/walker_rules.h"
 #include "stage_limits.h"
-#include "util/path_helpers.h"
 
 namespace {
-std::string mapPath;
+FuzzInputFile mapFile;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  mapPath = StartFuzzPlatform("stage-map-fuzz", [] {}) + "/Stage01.mpd";
+  mapFile.Start("stage-map-fuzz", "Stage01.mpd");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteFuzzFile(mapPath.c_str(), data, size);
-  std::FILE* file = OpenDataFile(mapPath.c_str(), "rb");
-  if (!file) std::abort();
+  std::FILE* file = mapFile.Open(data, size, "rb");
   ResetStageEntry();
   markerX = -1;
   markerY = -1;

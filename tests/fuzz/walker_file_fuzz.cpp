@@ -5,17 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "fuzz_platform.h"
 #include "game/game_values.h"
 #include "game/stage_files.h"
 #include "game/walker_rules.h"
 #include "stage_limits.h"
-#include "util/path_helpers.h"
 
 namespace {
-std::string walkerPath;
+FuzzInputFile walkerFile;
 
 // Walls, items, speed tiles, the marker and values past the sheet, in a fixed pattern.
 void BusyMap() {
@@ -27,14 +25,12 @@ void BusyMap() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  walkerPath = StartFuzzPlatform("walker-file-fuzz", [] {}) + "/CharPos01.dat";
+  walkerFile.Start("walker-file-fuzz", "CharPos01.dat");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteFuzzFile(walkerPath.c_str(), data, size);
-  std::FILE* file = OpenDataFile(walkerPath.c_str(), "rb");
-  if (!file) std::abort();
+  std::FILE* file = walkerFile.Open(data, size, "rb");
   ResetStageEntry();
   if (ReadWalkersFrom(file) != 1) std::abort();
   std::fclose(file);

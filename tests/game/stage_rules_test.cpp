@@ -14,6 +14,7 @@
 #include "game/pictures.h"
 #include "game/screens.h"
 #include "game/stage_files.h"
+#include "game/support/place_walker.h"
 #include "platform/core/page.h"
 #include "platform/core/resources.h"
 #include "shell/game_app.h"
@@ -108,16 +109,6 @@ class StageRulesTest : public draw_test::DisplayFixture {
     soundBank.directSound = nullptr;
     for (HCURSOR& cursor : directionCursors) cursor = nullptr;
     draw_test::DisplayFixture::TearDown();
-  }
-
-  static Walker& Place(int32_t index, int32_t column, int32_t row, int32_t dirX, int32_t dirY) {
-    Walker& walker = walkerTable[index];
-    walker.sprite = 20;
-    walker.column = column;
-    walker.row = row;
-    walker.dirX = dirX;
-    walker.dirY = dirY;
-    return walker;
   }
 };
 

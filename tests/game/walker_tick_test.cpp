@@ -10,6 +10,7 @@
 #include "game/game_values.h"
 #include "game/stage_files.h"
 #include "game/walker_rules.h"
+#include "game/support/place_walker.h"
 #include "support/case_name.h"
 
 namespace {
@@ -28,16 +29,6 @@ class WalkerTickTest : public ::testing::Test {
     ResetStageEntry();
     score = 0;
     itemsLeft = 10;
-  }
-
-  static Walker& Place(int32_t index, int32_t column, int32_t row, int32_t dirX, int32_t dirY) {
-    Walker& walker = walkerTable[index];
-    walker.sprite = 20;
-    walker.column = column;
-    walker.row = row;
-    walker.dirX = dirX;
-    walker.dirY = dirY;
-    return walker;
   }
 
   static void Set(int32_t column, int32_t row, uint16_t value) {

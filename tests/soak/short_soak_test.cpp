@@ -13,6 +13,7 @@
 #include "soak_report.h"
 #include "support/game_data.h"
 #include "support/headless_platform.h"
+#include "support/program_run.h"
 #include "support/run_program.h"
 
 namespace lockstep::testing {
@@ -43,19 +44,7 @@ StageData TwoClickStage(int itemColumn) {
   return stage;
 }
 
-class ShortSoak : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    std::string why;
-    ASSERT_TRUE(PlaceProgramIn(folder_, "lockstep", why)) << why;
-  }
-  void TearDown() override { KeepOrRemoveRunFolder(folder_); }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  std::string folder_;
-};
+class ShortSoak : public ProgramRun {};
 
 TEST_F(ShortSoak, EveryScreenComesAndTheHeapStaysTheSame) {
   GameData data;

@@ -93,7 +93,7 @@ bool MakeDataSources(const std::string& dataDir, const std::string& midiDir, std
     std::vector<unsigned char> map;
     std::vector<unsigned char> walkers;
     if (!MakeStageFiles(dataDir, stage, map, walkers, error)) return false;
-    if (map.size() != stage_data::MAP_HEADER_SIZE + 2u * stage_data::MAP_COLUMNS * stage_data::MAP_ROWS) {
+    if (map.size() != STAGE_MAP_HEADER_SIZE + 2u * stage_data::MAP_COLUMNS * stage_data::MAP_ROWS) {
       error = StageMapName(stage) + ": not 1309 bytes (789 of header, 260 cells of 2)";
       return false;
     }

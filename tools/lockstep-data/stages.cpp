@@ -16,12 +16,9 @@ struct Named {
 };
 
 constexpr Named kLegend[] = {
-    {'.', 0}, {'#', 1}, {'s', 2}, {'B', 3}, {'R', 4}, {'P', 5}, {'C', 6}, {'*', 7},
-    {'f', 8}, {'T', 9}, {'M', 10}, {'W', 11}, {'K', 12}, {'H', 13}, {'X', 14}, {'&', 39},
+    {'.', TILE_FLOOR}, {'#', 1}, {'s', TILE_SLOW}, {'B', 3}, {'R', 4}, {'P', 5}, {'C', 6}, {'*', TILE_ITEM},
+    {'f', TILE_FAST}, {'T', 9}, {'M', TILE_MARKER}, {'W', 11}, {'K', 12}, {'H', 13}, {'X', 14}, {'&', 39},
 };
-constexpr int TILE_FLOOR = 0;
-constexpr int TILE_ITEM = 7;
-constexpr int TILE_MARKER = 10;
 
 std::string At(const std::string& name, int line) { return name + ":" + std::to_string(line) + ": "; }
 
@@ -176,7 +173,7 @@ bool ParseStage(const std::string& text, const std::string& sourceName, Stage& s
 }
 
 std::vector<unsigned char> MapFile(const Stage& stage, int number) {
-  std::vector<unsigned char> out(MAP_HEADER_SIZE, 0);
+  std::vector<unsigned char> out(STAGE_MAP_HEADER_SIZE, 0);
   char tag[64];
   int length = std::snprintf(tag, sizeof tag, "Lockstep stage %02d map\n", number);
   for (int i = 0; i < length; ++i) out[static_cast<size_t>(i)] = static_cast<unsigned char>(tag[i]);

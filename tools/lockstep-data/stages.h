@@ -20,23 +20,27 @@
 #include <string>
 #include <vector>
 
+#include "game/game_values.h"
+#include "game/stage_files.h"
+
 namespace stage_data {
 
-constexpr int STAGE_COUNT = 5;
-constexpr int MAP_COLUMNS = 20;
-constexpr int MAP_ROWS = 13;
-constexpr int MAP_HEADER_SIZE = 789;  // skipped by the game's reader
-constexpr int MAX_WALKERS = 30;
+// The sizes are the game's own: the files are written as its readers read them.
+using ::MAP_COLUMNS;
+using ::MAP_ROWS;
+using ::MAX_WALKERS;
+using ::STAGE_COUNT;
+// The walkers' picture sets lie after the map's pictures, up to the sheet's last set.
 constexpr int FIRST_WALKER_SPRITE = 40;
-constexpr int LAST_WALKER_SPRITE = 112;
-constexpr int WALKER_SET_SIZE = 8;
+constexpr int LAST_WALKER_SPRITE = TILE_PICTURES - WALKER_PICTURES;
+constexpr int WALKER_SET_SIZE = WALKER_PICTURES;
 
 struct StageWalker {
   int sprite = 0, column = 0, row = 0, dirX = 0, dirY = 0;
 };
 
 struct Stage {
-  uint16_t tiles[MAP_ROWS * MAP_COLUMNS] = {};  // row-major
+  uint16_t tiles[MAP_CELLS] = {};  // row-major
   int clicks = 0;
   std::vector<StageWalker> walkers;
 };

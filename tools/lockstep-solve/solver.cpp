@@ -20,8 +20,6 @@
 namespace stage_solver {
 namespace {
 
-constexpr int32_t SCREEN_WIDTH = 640;
-constexpr int32_t SCREEN_HEIGHT = 480;
 constexpr int kTableLog2Slots = 22;  // 32 MiB of hopeless states
 
 int32_t ThreadCount(int32_t wanted) {

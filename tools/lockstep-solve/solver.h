@@ -26,12 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "game/game_values.h"
+
 namespace stage_solver {
 
 // The clock takes a second each 60 or 61 frames from frame 0 and loses the stage on its
 // 51st tick, never before frame 3000; the solver keeps a few frames of that for safety.
 constexpr int32_t FRAMES_PER_SECOND = 60;
-constexpr int32_t LOSS_FRAME = 50 * FRAMES_PER_SECOND;
+constexpr int32_t LOSS_FRAME = STAGE_SECONDS * FRAMES_PER_SECOND;
 constexpr int32_t SAFETY_FRAMES = 6;
 constexpr int32_t LAST_CLEAR_FRAME = LOSS_FRAME - SAFETY_FRAMES;
 

@@ -31,6 +31,19 @@ void SetDisplaySize(int width, int height) {
 int DisplayWidth() { return displayWidth; }
 int DisplayHeight() { return displayHeight; }
 
+std::vector<uint32_t> PageArgb(const VisiblePage& page) {
+  std::vector<uint32_t> argb(static_cast<size_t>(page.width) * page.height);
+  for (int y = 0; y < page.height; ++y) {
+    const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+    uint32_t* out = &argb[static_cast<size_t>(y) * page.width];
+    for (int x = 0; x < page.width; ++x) {
+      const Rgb& colour = page.palette[row[x]];
+      out[x] = 0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
+    }
+  }
+  return argb;
+}
+
 bool SaveVisiblePagePng(const char* hostPath, std::string& error) {
   VisiblePage page;
   bool shown = GetVisiblePage(page);
@@ -38,30 +51,14 @@ bool SaveVisiblePagePng(const char* hostPath, std::string& error) {
   int height = shown ? page.height : displayHeight;
 
   // Before a display exists the screen is black.
-  std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3, 0);
-  if (shown) {
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-      png_byte* out = &rgb[static_cast<size_t>(y) * width * 3];
-      for (int x = 0; x < width; ++x) {
-        const Rgb& colour = page.palette[row[x]];
-        out[3 * x] = colour.r;
-        out[3 * x + 1] = colour.g;
-        out[3 * x + 2] = colour.b;
-      }
-    }
-  }
-  if (Overlay()) {
-    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < argb.size(); ++i) {
-      argb[i] = 0xFF000000u | uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    }
-    Overlay()(argb, width, height);
-    for (size_t i = 0; i < argb.size(); ++i) {
-      rgb[3 * i] = static_cast<png_byte>(argb[i] >> 16);
-      rgb[3 * i + 1] = static_cast<png_byte>(argb[i] >> 8);
-      rgb[3 * i + 2] = static_cast<png_byte>(argb[i]);
-    }
+  std::vector<uint32_t> argb =
+      shown ? PageArgb(page) : std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xFF000000u);
+  if (Overlay()) Overlay()(argb, width, height);
+  std::vector<png_byte> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[3 * i] = static_cast<png_byte>(argb[i] >> 16);
+    rgb[3 * i + 1] = static_cast<png_byte>(argb[i] >> 8);
+    rgb[3 * i + 2] = static_cast<png_byte>(argb[i]);
   }
 
   std::FILE* file = std::fopen(hostPath, "wb");

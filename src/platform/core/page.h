@@ -25,6 +25,9 @@ using VisiblePageProvider = bool (*)(VisiblePage& page);
 void SetVisiblePageProvider(VisiblePageProvider provider);
 bool GetVisiblePage(VisiblePage& page);
 
+// The page's pixels as 0xAARRGGBB, opaque, its palette applied; width x height, row by row.
+std::vector<uint32_t> PageArgb(const VisiblePage& page);
+
 // The display mode size, for pointer coordinates and screenshots (640 x 480 until set).
 void SetDisplaySize(int width, int height);
 int DisplayWidth();

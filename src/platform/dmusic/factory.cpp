@@ -2,28 +2,35 @@
 
 #include <new>
 
-#include "objbase.h"
 #include "platform/dmusic/loader.h"
 #include "platform/dmusic/performance.h"
 
 namespace lockstep::platform::dmusic {
+namespace {
 
-HRESULT CreateInstance(REFCLSID classId, REFIID iid, void** object) {
-  IUnknown* made = nullptr;
-  try {
-    if (IsEqualGUID(classId, CLSID_DirectMusicPerformance)) {
-      made = static_cast<IDirectMusicPerformance2*>(new Performance());
-    } else if (IsEqualGUID(classId, CLSID_DirectMusicLoader)) {
-      made = new Loader();
-    } else {
-      return REGDB_E_CLASSNOTREG;
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+// Hands the new object's one reference over as the interface asked for.
+HRESULT Answer(IUnknown* made, REFIID iid, void** object) {
   HRESULT answered = made->QueryInterface(iid, object);
   made->Release();
   return answered;
+}
+
+}  // namespace
+
+HRESULT CreatePerformance(REFIID iid, void** object) {
+  try {
+    return Answer(static_cast<IDirectMusicPerformance2*>(new Performance()), iid, object);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CreateLoader(REFIID iid, void** object) {
+  try {
+    return Answer(new Loader(), iid, object);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 }  // namespace lockstep::platform::dmusic

@@ -1,5 +1,8 @@
-// The class and interface ids of DirectMusic, as the platform defines them.
+// The class and interface ids of DirectMusic, as the platform defines them, and the
+// classes' entries with COM: whoever names a class links the server that makes it.
 #include "dmusici.h"
+#include "platform/dmusic/factory.h"
+#include "platform/ole32/class_registry.h"
 
 const CLSID CLSID_DirectMusicPerformance = {0xD2AC2881, 0xB39B, 0x11D1, {0x87, 0x04, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD}};
 const CLSID CLSID_DirectMusicSegment = {0xD2AC2882, 0xB39B, 0x11D1, {0x87, 0x04, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD}};
@@ -16,3 +19,12 @@ const IID IID_IDirectMusicLoader = {0x2FFAACA2, 0x5DCA, 0x11D2, {0xAF, 0xA6, 0x0
 const IID IID_IDirectMusicSegment = {0xF96029A2, 0x4282, 0x11D2, {0x87, 0x17, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD}};
 const IID IID_IDirectMusicSegment2 = {0xD38894D1, 0xC052, 0x11D2, {0x87, 0x2F, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD}};
 const IID IID_IDirectMusicSegmentState = {0xA3AFDCC7, 0xD3EE, 0x11D1, {0xBC, 0x8D, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEB}};
+
+namespace {
+
+const bool kRegistered =
+    lockstep::platform::ole32::RegisterClassFactory(CLSID_DirectMusicPerformance,
+                                                    &lockstep::platform::dmusic::CreatePerformance) &&
+    lockstep::platform::ole32::RegisterClassFactory(CLSID_DirectMusicLoader, &lockstep::platform::dmusic::CreateLoader);
+
+}  // namespace

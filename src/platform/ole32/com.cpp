@@ -1,7 +1,7 @@
 // COM's start and end on the game's one thread, and object creation by class.
 #include "objbase.h"
 #include "platform/core/runtime.h"
-#include "platform/dmusic/factory.h"
+#include "platform/ole32/class_registry.h"
 
 namespace {
 
@@ -26,5 +26,7 @@ HRESULT WINAPI CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD classCo
   if (initialisations == 0) return CO_E_NOTINITIALIZED;
   if (outer) return CLASS_E_NOAGGREGATION;
   if ((classContext & CLSCTX_INPROC) == 0) return REGDB_E_CLASSNOTREG;
-  return lockstep::platform::dmusic::CreateInstance(classId, iid, object);
+  lockstep::platform::ole32::ClassFactory factory = lockstep::platform::ole32::FindClassFactory(classId);
+  if (!factory) return REGDB_E_CLASSNOTREG;
+  return factory(iid, object);
 }

@@ -1,4 +1,4 @@
-#include "audio/read_whole_file.h"
+#include "util/read_whole_file.h"
 
 #include <cstdio>
 #include <cstdlib>
