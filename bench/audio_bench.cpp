@@ -98,6 +98,8 @@ class HeadlessRun {
     lockstep::platform::Settings settings;
     settings.driver = "headless";
     settings.windowsDir = folder_ + "/Windows";
+    // A capture makes the music heard: headless without one, no tune is synthesised.
+    settings.audioCapture = folder_ + "/capture.wav";
     std::string error;
     if (!lockstep::platform::Startup(settings, error)) std::abort();
   }

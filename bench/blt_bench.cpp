@@ -1,10 +1,14 @@
 // How fast our Blt and BltFast do each kind of blit they offer, side by side with SDL2's
 // own software blits of the same work on 8-bit surfaces (SDL_BlitSurface, SDL_BlitScaled,
 // SDL_FillRect, SDL_SetColorKey; SDL_SoftStretch too where it applies) and with memcpy of
-// the bytes each one writes (row by row over the rectangle written). Before the runs each
-// SDL2 result is compared with ours pixel for pixel, so that a kind SDL2 does differently
-// says so. After the runs a table gives the ratios and the targets: no kind slower than
-// SDL2's, each within 2x of memcpy, the full-screen copy within 1.5x.
+// the bytes each one writes (row by row over the rectangle written), and with one memcpy
+// (memset for a fill) of as many bytes in one call, as if the rows were contiguous. Before
+// the runs each SDL2 result is compared with ours pixel for pixel, so that a kind SDL2
+// does differently says so. After the runs a table gives the ratios and the targets: no
+// kind slower than SDL2's, each within 2x of the row copies, the full-screen copy within
+// 1.5x; and against the one call: copies, fills and the enlargement at most 1.0x, the
+// keyed tile 1.2x, the status line's glyph 1.5x (the costs of a call are what this holds
+// down: the game draws about thirty tiles and glyphs a frame).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <ddraw.h>
@@ -39,24 +43,25 @@ struct Kind {
   bool keyed;
   Call call;
   double memcpyLimit;  // the target, as a multiple of memcpy
+  double oneCallLimit;  // the target against one memcpy or memset of the bytes; 0: none
 };
 
 const Kind kKinds[] = {
-    {"copy 640x480", "screen", {0, 0, 640, 480}, {0, 0, 640, 480}, false, Call::Blt, 1.5},
-    {"copy 32x32", "screen", {0, 0, 32, 32}, {100, 200, 132, 232}, false, Call::Blt, 2.0},
-    {"keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::Blt, 2.0},
-    {"keyed 640x48", "font", {0, 0, 640, 48}, {0, 200, 640, 248}, true, Call::Blt, 2.0},
-    {"keyed range 32x32", "ranged", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::Blt, 2.0},
-    {"keyed 32x32 clipped", "tile", {0, 0, 32, 32}, {624, 464, 656, 496}, true, Call::Blt, 2.0},
-    {"BltFast 32x32", "screen", {0, 0, 32, 32}, {100, 200, 132, 232}, false, Call::BltFast, 2.0},
-    {"BltFast keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::BltFast, 2.0},
-    {"overlapping 640x448", "target", {0, 0, 640, 448}, {0, 32, 640, 480}, false, Call::Blt, 2.0},
-    {"glyph 24->20 keyed", "font", {48, 0, 72, 24}, {100, 25, 120, 45}, true, Call::Blt, 2.0},
-    {"glyph 24->50 keyed", "font", {48, 0, 72, 24}, {280, 160, 330, 210}, true, Call::Blt, 2.0},
-    {"fill 640x64", nullptr, {}, {0, 0, 640, 64}, false, Call::Fill, 2.0},
-    {"fill 640x480", nullptr, {}, {0, 0, 640, 480}, false, Call::Fill, 2.0},
-    {"shrink 640x480->32x24", "screen", {0, 0, 640, 480}, {0, 0, 32, 24}, false, Call::Blt, 2.0},
-    {"enlarge 32x24->640x480", "small", {0, 0, 32, 24}, {0, 0, 640, 480}, false, Call::Blt, 2.0},
+    {"copy 640x480", "screen", {0, 0, 640, 480}, {0, 0, 640, 480}, false, Call::Blt, 1.5, 1.0},
+    {"copy 32x32", "screen", {0, 0, 32, 32}, {100, 200, 132, 232}, false, Call::Blt, 2.0, 1.0},
+    {"keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::Blt, 2.0, 1.2},
+    {"keyed 640x48", "font", {0, 0, 640, 48}, {0, 200, 640, 248}, true, Call::Blt, 2.0, 0},
+    {"keyed range 32x32", "ranged", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::Blt, 2.0, 0},
+    {"keyed 32x32 clipped", "tile", {0, 0, 32, 32}, {624, 464, 656, 496}, true, Call::Blt, 2.0, 0},
+    {"BltFast 32x32", "screen", {0, 0, 32, 32}, {100, 200, 132, 232}, false, Call::BltFast, 2.0, 1.0},
+    {"BltFast keyed 32x32", "tile", {0, 0, 32, 32}, {100, 200, 132, 232}, true, Call::BltFast, 2.0, 0},
+    {"overlapping 640x448", "target", {0, 0, 640, 448}, {0, 32, 640, 480}, false, Call::Blt, 2.0, 0},
+    {"glyph 24->20 keyed", "font", {48, 0, 72, 24}, {100, 25, 120, 45}, true, Call::Blt, 2.0, 1.5},
+    {"glyph 24->50 keyed", "font", {48, 0, 72, 24}, {280, 160, 330, 210}, true, Call::Blt, 2.0, 0},
+    {"fill 640x64", nullptr, {}, {0, 0, 640, 64}, false, Call::Fill, 2.0, 1.0},
+    {"fill 640x480", nullptr, {}, {0, 0, 640, 480}, false, Call::Fill, 2.0, 1.0},
+    {"shrink 640x480->32x24", "screen", {0, 0, 640, 480}, {0, 0, 32, 24}, false, Call::Blt, 2.0, 0},
+    {"enlarge 32x24->640x480", "small", {0, 0, 32, 24}, {0, 0, 640, 480}, false, Call::Blt, 2.0, 1.0},
 };
 
 bool Stretched(const Kind& kind) {
@@ -216,15 +221,19 @@ struct Scene {
 
 Scene scene;
 
+// The surface a kind reads, looked up once: the lookup by name is no part of a blit.
+LPDIRECTDRAWSURFACE SourceOf(const Kind& kind) {
+  if (kind.source == nullptr) return nullptr;
+  return std::string(kind.source) == "target" ? scene.target : scene.surfaces[kind.source];
+}
+
 // One blit of the kind, our way.
-HRESULT OursOnce(const Kind& kind) {
+HRESULT OursOnce(const Kind& kind, LPDIRECTDRAWSURFACE source) {
   RECT from = kind.from;
   RECT to = kind.to;
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
   fx.dwFillColor = 0xFFFFFF;
-  LPDIRECTDRAWSURFACE source = nullptr;
-  if (kind.source != nullptr) source = std::string(kind.source) == "target" ? scene.target : scene.surfaces[kind.source];
   switch (kind.call) {
     case Call::Fill:
       return scene.target->Blt(&to, nullptr, nullptr, DDBLT_WAIT | DDBLT_COLORFILL, &fx);
@@ -240,13 +249,14 @@ HRESULT OursOnce(const Kind& kind) {
 // SDL2's ways: its ordinary blit (SDL_BlitScaled for a stretch), or SDL_SoftStretch.
 enum class SdlWay { Blit, SoftStretch };
 
-int SdlOnce(const Kind& kind, SdlWay way) {
+SDL_Surface* SdlSourceOf(const Kind& kind) {
+  if (kind.source == nullptr) return nullptr;
+  return std::string(kind.source) == "target" ? scene.sdlTarget : scene.sdlSurfaces[kind.source];
+}
+
+int SdlOnce(const Kind& kind, SdlWay way, SDL_Surface* source) {
   SDL_Rect from{kind.from.left, kind.from.top, Width(kind.from), Height(kind.from)};
   SDL_Rect to{kind.to.left, kind.to.top, Width(kind.to), Height(kind.to)};
-  SDL_Surface* source = nullptr;
-  if (kind.source != nullptr) {
-    source = std::string(kind.source) == "target" ? scene.sdlTarget : scene.sdlSurfaces[kind.source];
-  }
   if (kind.call == Call::Fill) return SDL_FillRect(scene.sdlTarget, &to, 255);
   if (way == SdlWay::SoftStretch) return SDL_SoftStretch(source, &from, scene.sdlTarget, &to);
   if (Stretched(kind)) return SDL_BlitScaled(source, &from, scene.sdlTarget, &to);
@@ -258,8 +268,8 @@ std::map<std::string, std::string> sdlDiffers;
 
 void CompareWithSdl(const Kind& kind, SdlWay way, const std::string& name) {
   scene.PaintTargets();
-  HRESULT ours = OursOnce(kind);
-  int sdl = SdlOnce(kind, way);
+  HRESULT ours = OursOnce(kind, SourceOf(kind));
+  int sdl = SdlOnce(kind, way, SdlSourceOf(kind));
   if (FAILED(ours) || sdl != 0) {
     sdlDiffers[name] = FAILED(ours) ? "ours failed" : std::string("SDL2 failed: ") + SDL_GetError();
     return;
@@ -270,8 +280,9 @@ void CompareWithSdl(const Kind& kind, SdlWay way, const std::string& name) {
 
 void OursBlt(benchmark::State& state, const Kind& kind) {
   scene.PaintTargets();
+  LPDIRECTDRAWSURFACE source = SourceOf(kind);
   for (auto _ : state) {
-    HRESULT result = OursOnce(kind);
+    HRESULT result = OursOnce(kind, source);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
@@ -279,8 +290,9 @@ void OursBlt(benchmark::State& state, const Kind& kind) {
 
 void SdlBlit(benchmark::State& state, const Kind& kind, SdlWay way) {
   scene.PaintTargets();
+  SDL_Surface* source = SdlSourceOf(kind);
   for (auto _ : state) {
-    int result = SdlOnce(kind, way);
+    int result = SdlOnce(kind, way, source);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
@@ -307,6 +319,24 @@ void Memcpy(benchmark::State& state, const Kind& kind) {
   }
 }
 
+void OneCall(benchmark::State& state, const Kind& kind) {
+  // The same count of bytes in one call between two full-screen pictures, as if the
+  // rectangle's rows lay one after the other.
+  const size_t bytes = static_cast<size_t>(std::min<int>(kind.to.right, 640) - kind.to.left) *
+                       static_cast<size_t>(std::min<int>(kind.to.bottom, 480) - kind.to.top);
+  const uint8_t* from = scene.plain["screen"].data();
+  uint8_t* to = scene.plainTarget.data();
+  const bool fill = kind.call == Call::Fill;
+  for (auto _ : state) {
+    if (fill) {
+      std::memset(to, 0xFF, bytes);
+    } else {
+      std::memcpy(to, from, bytes);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
 // Remembers each run's CPU time for the table of ratios: on a shared machine the wall
 // clock also counts the time the benchmark waited for a core.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -323,8 +353,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nCPU time a blit:\n%-24s %10s %10s %10s %10s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns", "SoftStr ns", "memcpy ns",
-                "ours/SDL", "ours/mem", "targets");
+    std::printf("\nCPU time a blit:\n%-24s %10s %10s %10s %10s %9s %9s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns",
+                "SoftStr ns", "memcpy ns", "ours/SDL", "ours/mem", "1 call ns", "ours/1", "targets");
     for (const Kind& kind : kKinds) {
       const std::string name = kind.name;
       const double ours = Median("ours/" + name);
@@ -332,20 +362,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // SDL2's figure: its ordinary blit, or SDL_SoftStretch where that is all it can do.
       const double sdl = Usable("sdl/" + name) ? Median("sdl/" + name) : soft;
       const double copy = Median("memcpy/" + name);
-      if (ours <= 0 || copy <= 0) continue;
+      const double one = Median("onecall/" + name);
+      if (ours <= 0 || copy <= 0 || one <= 0) continue;
+      char oneText[96] = "";
+      if (kind.oneCallLimit > 0) {
+        std::snprintf(oneText, sizeof oneText, ", %s within %.1fx one %s", ours <= kind.oneCallLimit * one ? "met" : "MISSED",
+                      kind.oneCallLimit, kind.call == Call::Fill ? "memset" : "memcpy");
+      }
       if (sdl <= 0) {
-        std::printf("%-24s %10.1f %10s %10s %10.1f %9s %9.2f  SDL2 cannot, %s within %.1fx memcpy%s\n", kind.name, ours,
-                    "-", "-", copy, "-", ours / copy, ours <= kind.memcpyLimit * copy ? "met" : "MISSED",
-                    kind.memcpyLimit, Notes(name).c_str());
+        std::printf("%-24s %10.1f %10s %10s %10.1f %9s %9.2f %9.1f %9.2f  SDL2 cannot, %s within %.1fx memcpy%s%s\n",
+                    kind.name, ours, "-", "-", copy, "-", ours / copy, one, ours / one,
+                    ours <= kind.memcpyLimit * copy ? "met" : "MISSED", kind.memcpyLimit, oneText, Notes(name).c_str());
         continue;
       }
       const bool beatsSdl = ours <= sdl;
       const bool nearMemcpy = ours <= kind.memcpyLimit * copy;
       char softText[16] = "-";
       if (soft > 0) std::snprintf(softText, sizeof softText, "%.1f", soft);
-      std::printf("%-24s %10.1f %10.1f %10s %10.1f %9.2f %9.2f  %s vs SDL2, %s within %.1fx memcpy%s\n", kind.name,
-                  ours, sdl, softText, copy, ours / sdl, ours / copy, beatsSdl ? "met" : "MISSED",
-                  nearMemcpy ? "met" : "MISSED", kind.memcpyLimit, Notes(name).c_str());
+      std::printf("%-24s %10.1f %10.1f %10s %10.1f %9.2f %9.2f %9.1f %9.2f  %s vs SDL2, %s within %.1fx memcpy%s%s\n",
+                  kind.name, ours, sdl, softText, copy, ours / sdl, ours / copy, one, ours / one,
+                  beatsSdl ? "met" : "MISSED", nearMemcpy ? "met" : "MISSED", kind.memcpyLimit, oneText,
+                  Notes(name).c_str());
     }
   }
 
@@ -401,6 +438,8 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kNanosecond);
     }
     benchmark::RegisterBenchmark(("memcpy/" + std::string(kind.name)).c_str(), Memcpy, kind)
+        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark(("onecall/" + std::string(kind.name)).c_str(), OneCall, kind)
         ->Unit(benchmark::kNanosecond);
   }
   RatioReporter reporter;

@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "draw/graphics.h"
 #include "game/game_values.h"
@@ -142,6 +145,17 @@ void BM_StagePass(benchmark::State& state) { StagePass(state, 40, "target: under
 void BM_StagePassWithCountdown(benchmark::State& state) { StagePass(state, 5, "target: under 45 us"); }
 BENCHMARK(BM_StagePass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StagePassWithCountdown)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of a pass: one memcpy of a whole 640 x 480 page, in one call.
+void BM_FrameCopy(benchmark::State& state) {
+  std::vector<uint8_t> from(640 * 480, 7), to(640 * 480);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("one memcpy of the frame");
+}
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_TitlePass(benchmark::State& state) {
   Game game(state);

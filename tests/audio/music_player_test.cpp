@@ -256,6 +256,51 @@ TEST_F(MusicPlayerTest, PlaysBesideTheSoundEffectsOnTheirDevice) {
   EXPECT_TRUE(SoundsIn(150, 300));
 }
 
+// Headless without a capture nobody hears the music, so it is not synthesised; the tunes
+// keep their time all the same: each ends, or loops on, at the moment it does when heard,
+// and holds the same instruments while it plays.
+TEST_F(MusicPlayerTest, ATuneNobodyHearsKeepsItsTime) {
+  struct Seen {
+    int endedAtMs = -1;     // the first 10 ms step at which the once-only tune had ended
+    bool heldOrgan = false;  // its instrument loaded while it played
+    bool loopPlays = false;  // the looping tune still playing after four of its lengths
+  };
+  auto watch = [&](bool capture) {
+    HeadlessOptions options = options_;
+    options.captureAudio = capture;
+    Restart(options);
+    Seen seen;
+    MusicPlayer player;
+    Start(player);
+    EXPECT_EQ(player.Load(MUSIC_STAGE, "Tune.mid"), 1);
+    EXPECT_EQ(player.Play(MUSIC_TITLE, 0, 0, 0), 1);
+    seen.heldOrgan = lockstep::platform::dmusic::Performance::From(player.performance)
+                         ->Port()
+                         ->GetSynth()
+                         .Holds(lockstep::platform::dmusic::Preset{0, kOrgan});
+    for (int ms = 10; ms <= 2000 && seen.endedAtMs < 0; ms += 10) {
+      Sleep(10);
+      if (!Playing(player, MUSIC_TITLE)) seen.endedAtMs = ms;
+    }
+    EXPECT_EQ(player.Play(MUSIC_STAGE, 0, 0, kForever), 1);
+    Sleep(4 * kTuneMs);
+    seen.loopPlays = Playing(player, MUSIC_STAGE);
+    player.StopAll();
+    EXPECT_FALSE(Playing(player, MUSIC_STAGE));
+    return seen;
+  };
+  const Seen heard = watch(true);
+  ASSERT_TRUE(SoundsIn(20, kTuneMs - 20)) << "the heard run made no music to compare with";
+  const Seen unheard = watch(false);
+  EXPECT_GE(heard.endedAtMs, kTuneMs);
+  EXPECT_LE(heard.endedAtMs, kTuneMs + 30);
+  EXPECT_EQ(unheard.endedAtMs, heard.endedAtMs);
+  EXPECT_TRUE(heard.heldOrgan);
+  EXPECT_EQ(unheard.heldOrgan, heard.heldOrgan);
+  EXPECT_TRUE(heard.loopPlays);
+  EXPECT_EQ(unheard.loopPlays, heard.loopPlays);
+}
+
 class MusicWithout : public AudioPlatform {
  protected:
   void TearDown() override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audio/support/audio_platform.h"
 
@@ -59,6 +60,41 @@ TEST_F(SoundBankTest, APlayWhileSoundingGoesOnAndAnEndedSoundStartsAgain) {
   Span again = Sounding(300);
   EXPECT_NEAR(static_cast<double>(again.first), static_cast<double>(FrameAtMs(300)), kEdgeFrames);
   EXPECT_NEAR(static_cast<double>(again.end - again.first), static_cast<double>(FrameAtMs(kSoundMs)), kEdgeFrames);
+}
+
+// Headless without a capture nobody hears the sounds, so they are not mixed; each still
+// plays for its length, loops and ends, at the moments a heard one does.
+TEST_F(SoundBankTest, ASoundNobodyHearsEndsWhenAHeardOneDoes) {
+  auto watch = [&](bool capture) {
+    HeadlessOptions options = options_;
+    options.captureAudio = capture;
+    Restart(options);
+    SoundBank bank;
+    EXPECT_EQ(bank.Init(Window()), 1);
+    EXPECT_EQ(bank.Load(SOUND_GET, "loud.wav"), 1);
+    EXPECT_EQ(bank.Load(SOUND_CURSOR, "soft.wav"), 1);
+    std::vector<DWORD> seen;  // every 5 ms: the once-only sound's status, the looping one's
+    for (int ms = 0; ms < 400; ms += 5) {
+      if (ms == 20) bank.Play(SOUND_GET, 0);
+      if (ms == 40) bank.Play(SOUND_CURSOR, 1);
+      if (ms == 250) bank.Play(SOUND_GET, 0);
+      DWORD once = 0, looping = 0;
+      EXPECT_EQ(bank.buffers[SOUND_GET]->GetStatus(&once), DS_OK);
+      EXPECT_EQ(bank.buffers[SOUND_CURSOR]->GetStatus(&looping), DS_OK);
+      seen.push_back(once);
+      seen.push_back(looping);
+      Sleep(5);
+    }
+    return seen;
+  };
+  const std::vector<DWORD> heard = watch(true);
+  ASSERT_FALSE(Sounding().Empty()) << "the heard run made no sound to compare with";
+  const std::vector<DWORD> unheard = watch(false);
+  // The once-only sound plays 100 ms from 20 ms: playing at 25 to 115, stopped by 125.
+  EXPECT_EQ(heard[2 * 5], DWORD{DSBSTATUS_PLAYING});
+  EXPECT_EQ(heard[2 * 25], DWORD{0});
+  EXPECT_EQ(heard[2 * 79 + 1], DWORD{DSBSTATUS_PLAYING | DSBSTATUS_LOOPING});
+  EXPECT_EQ(unheard, heard);
 }
 
 TEST_F(SoundBankTest, TwoSlotsSoundTogether) {

@@ -260,6 +260,46 @@ TEST_F(GameRun, TheWholeShippedGameIsPlayedToTheEndingWithTheSolversClicks) {
   }
 }
 
+// Headless without a capture the music is not synthesised; nothing else may change: the
+// same game gives the same shots and the same trace (files opened, tunes started, when)
+// as a run that captures its sound.
+TEST_F(GameRun, AWholeGameLooksTheSameWhetherItsSoundIsCapturedOrNot) {
+  fs::copy_file(std::string(LOCKSTEP_BIN_DIR) + "/Data.dat", Path("Data.dat"));
+  std::string script, error;
+  ASSERT_TRUE(WholeGameScript(Path("Data.dat"), folder_, script, error)) << error;
+  const std::vector<std::string> shots = {"clear1.png", "clear2.png", "clear3.png",
+                                          "clear4.png", "clear5.png", "ending.png"};
+  struct Seen {
+    std::string trace;
+    std::vector<std::vector<uint32_t>> shots;
+  };
+  auto play = [&](bool capture) {
+    std::ofstream(Path("script.txt")) << script;
+    for (const std::string& shot : shots) fs::remove(Path(shot));
+    RunResult run = RunProgram(Program(), folder_,
+                               {{"LOCKSTEP_DRIVER", "headless"},
+                                {"LOCKSTEP_SCRIPT", "script.txt"},
+                                {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                                {"LOCKSTEP_TRACE", Path("trace.txt")},
+                                {"LOCKSTEP_AUDIO_CAPTURE", capture ? Path("capture.wav") : ""}});
+    EXPECT_EQ(run.status, 255) << run.errors;
+    Seen seen{ReadBytes(Path("trace.txt")), {}};
+    for (const std::string& shot : shots) seen.shots.push_back(Shot(shot).pixels);
+    return seen;
+  };
+  const Seen captured = play(true);
+  ExpectWholeGamePlayed(folder_, script);
+  const std::string wave = ReadBytes(Path("capture.wav"));
+  ASSERT_GT(wave.size(), 44u + 4u * 44100u * 60u) << "the captured run holds less than a minute of sound";
+  EXPECT_NE(wave.find_first_not_of('\0', 44), std::string::npos) << "the captured run was silent";
+  fs::remove(Path("capture.wav"));
+  const Seen quiet = play(false);
+  EXPECT_FALSE(fs::exists(Path("capture.wav")));
+  EXPECT_NE(captured.trace.find(" tune .\\Ending.mid\n"), std::string::npos) << captured.trace;
+  EXPECT_EQ(quiet.trace, captured.trace);
+  for (size_t i = 0; i < shots.size(); ++i) EXPECT_TRUE(quiet.shots[i] == captured.shots[i]) << shots[i] << " differs";
+}
+
 // The solver's frames are the game's: the time of the stage's set-up pass read from the
 // game's trace, each click of the solver's plan pressed for its frame, and then each click
 // moved to the first and last frame of its window (the stage still clears) and one frame

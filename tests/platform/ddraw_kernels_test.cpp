@@ -167,6 +167,40 @@ INSTANTIATE_TEST_SUITE_P(BlitKernels, StretchAnyPart,
                            return "Unknown";
                          });
 
+// Opaque and keyed copies of every width a tile, a glyph or a strip has, short rows (copied
+// in registers) and long ones, with the processor's vectors and without: each row as the
+// rule says, nothing beside the rectangle written.
+TEST_P(StretchAnyPart, CopiesOfEveryWidthMatchTheRule) {
+  std::mt19937 random(5);
+  const KeyRange keys[] = {{0, 0}, {255, 255}, {10, 200}};
+  for (int width = 1; width <= 100; ++width) {
+    for (int keyed = -1; keyed < 3; ++keyed) {
+      const KeyRange* keyRange = keyed < 0 ? nullptr : &keys[keyed];
+      const int height = 1 + width % 5;
+      Plane source(width, height, width + 3, 0);
+      Plane dest(width + 2, height, width + 7, 0);
+      Randomise(source, random);
+      if (keyRange != nullptr) {
+        for (uint8_t& byte : source.bytes) byte = random() % 3 == 0 ? keyRange->low : byte;
+      }
+      Randomise(dest, random);
+      Plane expected = dest;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (!Keyed(source.At(x, y), keyRange)) expected.At(x + 1, y) = source.At(x, y);
+        }
+      }
+      if (keyRange != nullptr) {
+        CopyPixelsKeyed(&dest.At(1, 0), dest.pitch, source.Origin(), source.pitch, width, height, *keyRange);
+      } else {
+        CopyPixels(&dest.At(1, 0), dest.pitch, source.Origin(), source.pitch, width, height);
+      }
+      ASSERT_EQ(dest.bytes, expected.bytes) << "width " << width << (keyRange ? " keyed" : " opaque") << " key "
+                                            << keyed;
+    }
+  }
+}
+
 TEST_P(StretchAnyPart, MatchesTheRule) {
   std::mt19937 random(4);
   auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };

@@ -64,4 +64,9 @@ bool OpenAudioCapture(const std::string& hostPath, std::string& error) {
 
 void CloseAudioCapture() { TheOutput().capture.Close(); }
 
+bool AudioIsHeard() {
+  if (TheOutput().capture.IsOpen()) return true;
+  return !IsStarted() || !CurrentDriver().VirtualTime();
+}
+
 }  // namespace lockstep::platform

@@ -20,4 +20,8 @@ bool OpenAudioOutput(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer
 // Closes the device; harmless when nothing is open. The capture stays open for the run.
 void CloseAudioOutput();
 
+// Whether what the mixer makes reaches anyone: a real device, or the capture. Headless
+// without a capture nobody hears it, and what only makes sound may be left out.
+bool AudioIsHeard();
+
 }  // namespace lockstep::platform

@@ -78,6 +78,11 @@ class Surface final : public IDirectDrawSurface, public OwnedObject {
   // this surface and its clipper.
   HRESULT DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                    const KeyRange* keyRange);
+  // The same from plain rows (the source's, or a copy of them).
+  HRESULT DrawRows(const uint8_t* sourceOrigin, ptrdiff_t sourcePitch, const RECT& destRect, const RECT& from,
+                   const KeyRange* keyRange);
+  // A source that overlaps the destination on this surface, read from a copy.
+  HRESULT DrawFromOverlapping(const RECT& destRect, const RECT& sourceRect, const KeyRange* keyRange);
 
   DirectDraw* owner_;
   Kind kind_;

@@ -51,23 +51,28 @@ bool Surface::ForEachPiece(const RECT& area, Piece piece) const {
 
 HRESULT Surface::DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                           const KeyRange* keyRange) {
-  const uint8_t* sourceOrigin = source.Pixels();
-  ptrdiff_t sourcePitch = source.Pitch();
-  RECT from = sourceRect;
-  // A source that overlaps the destination on the same surface is read from a copy, so the
-  // result is the one of a copy through a separate buffer, as with memmove.
-  PixelBuffer copy;
   RECT common;
   if (&source == this && platform::Intersect(destRect, sourceRect, common)) {
-    const int width = static_cast<int>(WidthOf(sourceRect));
-    const int height = static_cast<int>(HeightOf(sourceRect));
-    if (!copy.Allocate(width, height)) return DDERR_OUTOFMEMORY;
-    CopyPixels(copy.Pixels(), copy.Pitch(), sourceOrigin + sourceRect.top * sourcePitch + sourceRect.left,
-               sourcePitch, width, height);
-    sourceOrigin = copy.Pixels();
-    sourcePitch = copy.Pitch();
-    from = RECT{0, 0, width, height};
+    return DrawFromOverlapping(destRect, sourceRect, keyRange);
   }
+  return DrawRows(source.Pixels(), source.Pitch(), destRect, sourceRect, keyRange);
+}
+
+// Out of the way of the common blit, which then has no buffer to make and let go of.
+__attribute__((noinline)) HRESULT Surface::DrawFromOverlapping(const RECT& destRect, const RECT& sourceRect,
+                                                               const KeyRange* keyRange) {
+  // The result is the one of a copy through a separate buffer, as with memmove.
+  const int width = static_cast<int>(WidthOf(sourceRect));
+  const int height = static_cast<int>(HeightOf(sourceRect));
+  PixelBuffer copy;
+  if (!copy.Allocate(width, height)) return DDERR_OUTOFMEMORY;
+  CopyPixels(copy.Pixels(), copy.Pitch(), Pixels() + sourceRect.top * Pitch() + sourceRect.left, Pitch(), width,
+             height);
+  return DrawRows(copy.Pixels(), copy.Pitch(), destRect, RECT{0, 0, width, height}, keyRange);
+}
+
+HRESULT Surface::DrawRows(const uint8_t* sourceOrigin, ptrdiff_t sourcePitch, const RECT& destRect, const RECT& from,
+                          const KeyRange* keyRange) {
   const bool sameSize = WidthOf(destRect) == WidthOf(from) && HeightOf(destRect) == HeightOf(from);
   uint8_t* destOrigin = Pixels();
   const ptrdiff_t destPitch = Pitch();

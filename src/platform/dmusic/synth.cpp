@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "platform/core/audio_output.h"
+
 namespace lockstep::platform::dmusic {
 namespace {
 
@@ -75,6 +77,15 @@ std::unique_ptr<Synth> Synth::Create(int sampleRate, std::string& why) {
   fluid_settings_setint(made->settings_, "synth.reverb.active", 0);
   fluid_settings_setint(made->settings_, "synth.chorus.active", 0);
   fluid_settings_setnum(made->settings_, "synth.gain", 0.3);
+  // Synthesis and the instruments' samples are most of a headless run's time: when nobody
+  // hears the music, only the account of what is held is kept.
+  made->silent_ = !AudioIsHeard();
+  if (made->silent_) {
+    // It plays no note and holds its instruments on no channel of its own.
+    fluid_settings_setint(made->settings_, "synth.lock-memory", 0);
+    fluid_settings_setint(made->settings_, "synth.midi-channels", kPlayingChannels);
+    fluid_settings_setint(made->settings_, "synth.polyphony", 1);
+  }
   made->synth_ = new_fluid_synth(made->settings_);
   if (!made->synth_) {
     why = "FluidSynth cannot make a synthesiser: " + LastFluidError();
@@ -94,7 +105,7 @@ std::unique_ptr<Synth> Synth::Create(int sampleRate, std::string& why) {
     why = "no General MIDI SoundFont (looked for " + tried + ")";
     return nullptr;
   }
-  made->holding_.assign(kAllChannels - kPlayingChannels, false);
+  made->holding_.assign(kAllChannels - kPlayingChannels, Held{});
   // No instrument is loaded until a tune plays one.
   made->ResetChannels(0);
   return made;
@@ -105,19 +116,33 @@ Synth::~Synth() {
   if (settings_) delete_fluid_settings(settings_);
 }
 
+bool Synth::Has(int bank, int program) const {
+  fluid_sfont_t* soundFont = fluid_synth_get_sfont_by_id(synth_, soundFont_);
+  return soundFont && fluid_sfont_get_preset(soundFont, bank, program) != nullptr;
+}
+
 int Synth::Hold(const Preset& preset) {
   for (size_t i = 0; i < holding_.size(); ++i) {
-    if (holding_[i]) continue;
+    if (holding_[i].held) continue;
     int channel = kPlayingChannels + static_cast<int>(i);
-    bool selected =
-        fluid_synth_program_select(synth_, channel, soundFont_, preset.bank, preset.program) == FLUID_OK ||
-        // As a General MIDI device does: an unknown variation falls back to the capital
-        // instrument, an unknown kit to the standard one.
-        (preset.bank == kPercussionBank
-             ? fluid_synth_program_select(synth_, channel, soundFont_, kPercussionBank, 0) == FLUID_OK
-             : fluid_synth_program_select(synth_, channel, soundFont_, 0, preset.program) == FLUID_OK);
-    if (!selected) return -1;
-    holding_[i] = true;
+    // As a General MIDI device does: an unknown variation falls back to the capital
+    // instrument, an unknown kit to the standard one.
+    const int fallbackBank = preset.bank == kPercussionBank ? kPercussionBank : 0;
+    const int fallbackProgram = preset.bank == kPercussionBank ? 0 : preset.program;
+    Held chosen{true, preset.bank, preset.program};
+    if (silent_) {
+      if (!Has(chosen.bank, chosen.program)) chosen = Held{true, fallbackBank, fallbackProgram};
+      if (!Has(chosen.bank, chosen.program)) return -1;
+    } else {
+      bool selected =
+          fluid_synth_program_select(synth_, channel, soundFont_, preset.bank, preset.program) == FLUID_OK;
+      if (!selected) {
+        chosen = Held{true, fallbackBank, fallbackProgram};
+        selected = fluid_synth_program_select(synth_, channel, soundFont_, fallbackBank, fallbackProgram) == FLUID_OK;
+      }
+      if (!selected) return -1;
+    }
+    holding_[i] = chosen;
     return channel;
   }
   return -1;
@@ -125,27 +150,20 @@ int Synth::Hold(const Preset& preset) {
 
 void Synth::LetGo(int channel) {
   size_t index = static_cast<size_t>(channel - kPlayingChannels);
-  if (channel < kPlayingChannels || index >= holding_.size() || !holding_[index]) return;
-  fluid_synth_unset_program(synth_, channel);
-  holding_[index] = false;
+  if (channel < kPlayingChannels || index >= holding_.size() || !holding_[index].held) return;
+  if (!silent_) fluid_synth_unset_program(synth_, channel);
+  holding_[index] = Held{};
 }
 
 bool Synth::Holds(const Preset& preset) const {
-  for (size_t i = 0; i < holding_.size(); ++i) {
-    if (!holding_[i]) continue;
-    int soundFont = -1;
-    int bank = -1;
-    int program = -1;
-    if (fluid_synth_get_program(synth_, kPlayingChannels + static_cast<int>(i), &soundFont, &bank, &program) ==
-            FLUID_OK &&
-        bank == preset.bank && program == preset.program) {
-      return true;
-    }
+  for (const Held& held : holding_) {
+    if (held.held && held.bank == preset.bank && held.program == preset.program) return true;
   }
   return false;
 }
 
 void Synth::Send(const MidiEvent& event, const std::vector<std::vector<uint8_t>>& sysex) {
+  if (silent_) return;
   if (event.status == 0xF0) {
     if (event.sysex < sysex.size() && !sysex[event.sysex].empty()) {
       const std::vector<uint8_t>& body = sysex[event.sysex];
@@ -187,6 +205,7 @@ void Synth::Send(const MidiEvent& event, const std::vector<std::vector<uint8_t>>
 }
 
 void Synth::ReleaseNotes() {
+  if (silent_) return;
   for (int channel = 0; channel < kPlayingChannels; ++channel) {
     fluid_synth_cc(synth_, channel, 64, 0);  // a held pedal would keep the notes sounding
     fluid_synth_all_notes_off(synth_, channel);
@@ -194,10 +213,12 @@ void Synth::ReleaseNotes() {
 }
 
 void Synth::Silence() {
+  if (silent_) return;
   for (int channel = 0; channel < kPlayingChannels; ++channel) fluid_synth_all_sounds_off(synth_, channel);
 }
 
 void Synth::ResetChannels(uint32_t instruments) {
+  if (silent_) return;
   for (int channel = 0; channel < kPlayingChannels; ++channel) {
     fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers
     fluid_synth_cc(synth_, channel, 0, 0);
@@ -212,6 +233,7 @@ void Synth::ResetChannels(uint32_t instruments) {
 }
 
 void Synth::Render(float* left, float* right, int frames) {
+  if (silent_) return;  // the buffers stay silent
   fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
 }
 

@@ -1,6 +1,9 @@
 // The software synthesiser behind the music port: FluidSynth with a General MIDI
 // SoundFont whose samples load on demand. Sixteen channels play; the others only hold
 // instruments selected, which keeps their samples loaded ("downloaded") until let go.
+// When nobody hears the music (headless without a capture) the synthesiser is silent: it
+// loads the SoundFont and keeps the account of the instruments held, but reads no sample
+// and renders nothing.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,7 +22,7 @@ class Synth {
   static constexpr int kPlayingChannels = 16;
 
   // A synthesiser at the device rate with the first SoundFont found; none (with the
-  // reason) when no SoundFont can be loaded.
+  // reason) when no SoundFont can be loaded. Silent when the audio is not heard.
   static std::unique_ptr<Synth> Create(int sampleRate, std::string& why);
   ~Synth();
   Synth(const Synth&) = delete;
@@ -44,14 +47,24 @@ class Synth {
   void ResetChannels(uint32_t instruments);
 
   void Render(float* left, float* right, int frames);
+  bool Silent() const { return silent_; }
 
  private:
+  struct Held {
+    bool held = false;
+    int bank = -1;
+    int program = -1;
+  };
+
   Synth() = default;
+  // Whether the SoundFont has this instrument, as a program select would find it.
+  bool Has(int bank, int program) const;
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   int soundFont_ = -1;
-  std::vector<bool> holding_;  // per channel past the playing ones
+  bool silent_ = false;
+  std::vector<Held> holding_;  // per channel past the playing ones
 };
 
 // Where the General MIDI SoundFont is looked for, in order.

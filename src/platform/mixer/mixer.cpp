@@ -55,6 +55,7 @@ bool Mixer::Open(std::string& why) {
   }
   spec_ = obtained;
   open_ = true;
+  heard_ = AudioIsHeard();
   RegisterResetHook(&ResetTheMixer);
   return true;
 }
@@ -105,7 +106,45 @@ void Mixer::MixVoice(Voice& voice, int32_t* sum, int frames) {
   }
 }
 
+void Mixer::SkipVoice(Voice& voice, int frames) {
+  size_t count = voice.FrameCount();
+  if (count == 0) {
+    voice.playing = false;
+    voice.position = 0;
+    return;
+  }
+  if (voice.position >= count) voice.position = 0;
+  size_t left = count - voice.position;
+  if (static_cast<size_t>(frames) < left) {
+    voice.position += static_cast<size_t>(frames);
+    return;
+  }
+  // Played to its end: from the beginning next time, or round again when looping.
+  if (voice.looping) {
+    voice.position = (static_cast<size_t>(frames) - left) % count;
+  } else {
+    voice.position = 0;
+    voice.playing = false;
+  }
+}
+
 void Mixer::Render(int16_t* out, int frames) {
+  while (!heard_ && frames > 0) {
+    // Nobody hears the mix: each sound keeps its place and the music its time, and the
+    // device gets silence. The pieces are those of a heard mix, so that sounds end alike.
+    int chunk = std::min(frames, kChunkFrames);
+    for (Voice* voice : voices_) {
+      if (voice->playing) SkipVoice(*voice, chunk);
+    }
+    for (MusicSource* source : music_) {
+      std::fill(left_.begin(), left_.begin() + chunk, 0.0f);
+      std::fill(right_.begin(), right_.begin() + chunk, 0.0f);
+      source->RenderMusic(left_.data(), right_.data(), chunk);
+    }
+    std::fill(out, out + chunk * 2, int16_t{0});
+    out += chunk * 2;
+    frames -= chunk;
+  }
   while (frames > 0) {
     int chunk = std::min(frames, kChunkFrames);
     std::fill(sum_.begin(), sum_.begin() + chunk * 2, 0);
@@ -142,6 +181,7 @@ void Mixer::Reset() {
   for (MusicSource* source : sources) source->DetachFromMixer();
   spec_ = AudioSpec();
   failure_.clear();
+  heard_ = true;
 }
 
 Mixer& TheMixer() {

@@ -40,8 +40,11 @@ class Mixer {
 
  private:
   void MixVoice(Voice& voice, int32_t* sum, int frames);
+  // As MixVoice, for a mix nobody hears: the voice moves on and ends as it would.
+  static void SkipVoice(Voice& voice, int frames);
 
   bool open_ = false;
+  bool heard_ = true;  // whether the mix reaches a device or the capture
   std::string failure_;  // why the device could not be had; empty while it may be tried
   AudioSpec spec_;
   std::vector<Voice*> voices_;
