@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/pictures.h"
 
 namespace lockstep::testing {
@@ -20,9 +21,6 @@ enum class BmpKind {
 // when convert fails.
 bool WriteBmp(const std::string& path, const RgbPicture& picture, BmpKind kind);
 
-// A file's bytes, and a file made of bytes.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Little-endian fields of a BMP held in a string.
 uint32_t FieldU32(const std::string& bytes, size_t offset);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace lockstep::testing {
 
-// Defined with the other file helpers of the shared test support (support/bmp_files.h).
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 struct WaveSpec {
   int formatTag = 1;

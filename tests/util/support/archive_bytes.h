@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace lockstep::testing {
 
 // One 120-byte directory entry: name NUL-padded to 80 bytes (a name of 80 bytes or more
@@ -24,11 +26,6 @@ struct ArchiveFile {
 // A sound archive of these files, in order.
 std::string ArchiveOf(const std::vector<ArchiveFile>& files);
 
-// Writes bytes to a host file; false when it cannot.
-bool WriteBytes(const std::string& path, const std::string& bytes);
-
-// The bytes of a host file, or "<missing>" when it cannot be read.
-std::string ReadBytes(const std::string& path);
 
 // Every regular file under root, as sorted paths relative to root.
 std::vector<std::string> FilesUnder(const std::string& root);
