@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/driver.h"
-#include "platform/core/input.h"
+#include "platform/user32/input.h"
 #include "platform/core/runtime.h"
 #include "support/headless_platform.h"
 

@@ -15,7 +15,7 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/dialog.h"
-#include "platform/core/driver.h"
+#include "platform/user32/modal_loop.h"
 #include "platform/core/resources.h"
 #include "platform/core/runtime.h"
 #include "platform/user32/dialog_template.h"
@@ -128,13 +128,13 @@ class OpenDialog final : public ModalDialog {
   }
 
   // WM_INITDIALOG with the control that gets the focus; then, unless the procedure
-  // ended the dialog there, the driver runs it.
+  // ended the dialog there, the modal loop runs it.
   INT_PTR Run(LPARAM initParam) {
     focus_ = NextFocus(-1, true);
     HWND first = focus_ >= 0 ? controls_[static_cast<size_t>(focus_)].handle : nullptr;
     Call(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     Settle();  // what the procedure posted to itself there comes first
-    if (!ended_) CurrentDriver().RunDialog(*this);
+    if (!ended_) RunModal(*this, handle_, nullptr);
     return result_;
   }
 

@@ -13,13 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/input.h"
+#include "platform/user32/input.h"
 #include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
-#include "platform/drivers/dialog_picture.h"
 #include "platform/drivers/sdl/sdl_keys.h"
-#include "platform/drivers/sdl/sdl_message_box.h"
 #include "platform/drivers/sdl/sdl_session_end.h"
 
 namespace lockstep::platform {
@@ -40,16 +38,6 @@ void QuietAlsa() {
   if (!alsa) return;
   auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
   if (set) set(&IgnoreAlsaError);
-}
-
-MessageBoxWatcher& BoxWatcher() {
-  static MessageBoxWatcher watcher;
-  return watcher;
-}
-
-DialogWatcher& ShownDialogWatcher() {
-  static DialogWatcher watcher;
-  return watcher;
 }
 
 class SdlDriver final : public Driver {
@@ -129,8 +117,8 @@ class SdlDriver final : public Driver {
     RunScript();
   }
 
-  void WaitForInput() override {
-    uint64_t nextMs = Script().NextEventMs();
+  void WaitForInput(uint64_t untilUs) override {
+    uint64_t nextMs = std::min(Script().NextEventMs(), untilUs == UINT64_MAX ? UINT64_MAX : (untilUs + 999) / 1000);
     uint64_t nowMs = Microseconds() / 1000;
     int timeout = 10;
     if (nextMs != UINT64_MAX) timeout = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(nextMs - nowMs), 0, 10));
@@ -138,6 +126,8 @@ class SdlDriver final : public Driver {
     Poll();
     if (window_ && Microseconds() - lastPresentUs_ >= kRefreshUs) Present();
   }
+
+  bool Interactive() const override { return true; }
 
   bool OpenWindow(int width, int height, std::string& why) override {
     if (!StartVideo(why)) return false;
@@ -213,10 +203,8 @@ class SdlDriver final : public Driver {
     VisiblePage page;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (box_ && box_->Width() == textureWidth_ && box_->Height() == textureHeight_) {
-      PresentPicture(box_->Pixels());
-    } else if (dialog_) {
-      PresentPicture(DialogOverPage());
+    if (HasPageOverlay()) {
+      PresentPicture(DisplayPicture(textureWidth_, textureHeight_));  // a box or dialog over the page
     } else if (GetVisiblePage(page) && page.width == textureWidth_ && page.height == textureHeight_) {
       PresentPage(page);
     }
@@ -307,12 +295,6 @@ class SdlDriver final : public Driver {
     audioDevice_ = 0;
     renderer_audio_ = nullptr;
   }
-
-  MessageBoxAnswer MessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) override {
-    return RunMessageBox(caption, text, icon);
-  }
-
-  void RunDialog(ModalDialog& dialog) override { RunModalDialog(dialog); }
 
  private:
   static void AudioThunk(void* userdata, Uint8* stream, int length) {
@@ -587,282 +569,6 @@ class SdlDriver final : public Driver {
     Present();
   }
 
-  // The message box: modal, drawn over a copy of the visible page. While it is open the
-  // window keeps repainting and answering the window manager, and the game waits; a
-  // click on OK or the close button, Enter, Escape or the space bar closes it, as does
-  // the script's answer when it falls due, a request to close the window, or SIGTERM.
-  MessageBoxAnswer RunMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) {
-    if (!renderer_ || !texture_) {
-      // No window to draw on: the box is told on standard error and closed with OK.
-      std::fprintf(stderr, "messagebox: %s: %s\n", caption.c_str(), text.c_str());
-      std::fflush(stderr);
-      return MessageBoxAnswer::Ok;
-    }
-    // A box that a dialog's procedure opens shows over the dialog.
-    MessageBoxPicture box(dialog_ ? DialogOverPage() : PageAsPicture(), textureWidth_, textureHeight_, caption, text, icon);
-    box_ = &box;
-    ScriptCommand scripted;
-    bool answerScripted = Script().TakeAnswer(scripted);
-    SDL_ShowCursor(SDL_ENABLE);
-    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    SDL_SetCursor(arrow_);
-    std::optional<MessageBoxAnswer> answer;
-    bool okHeld = false, closeHeld = false, spaceHeld = false;
-    while (!answer) {
-      Present();
-      if (BoxWatcher()) BoxWatcher()(box);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(kRefreshUs / 1000))) {
-        do {
-          answer = BoxEvent(box, event, okHeld, closeHeld, spaceHeld);
-        } while (!answer && SDL_PollEvent(&event));
-      }
-      if (TakeEndSignal()) {
-        PostClose();
-        answer = MessageBoxAnswer::Cancel;
-      }
-      uint64_t nowMs = Microseconds() / 1000;
-      if (!answer && answerScripted && nowMs >= scripted.timeMs) {
-        answer = scripted.answer == ScriptCommand::Answer::Cancel ? MessageBoxAnswer::Cancel : MessageBoxAnswer::Ok;
-      }
-      RunScript();
-    }
-    box_ = nullptr;
-    ShowPointer(pointerVisible_);
-    ApplyPointer();
-    Present();
-    return *answer;
-  }
-
-  // The dialog: modal, drawn over the visible page; before the game has a window (the
-  // display dialog at start-up) it opens one of its own for the time the dialog shows.
-  // The player's mouse and keys go to the dialog; the script's answers, each when its
-  // time has come, one after another while the dialog stays open; a request to close the
-  // window, or SIGTERM, closes the dialog (and a dialog that will not close then is
-  // ended with 0).
-  void RunModalDialog(ModalDialog& dialog) {
-    bool ownWindow = false;
-    if (!renderer_ || !texture_) {
-      std::string why;
-      if (!OpenWindow(displayWidth_, displayHeight_, why)) {
-        std::fprintf(stderr, "lockstep: the dialog %s cannot be shown (%s); cancelled\n", dialog.Name().c_str(),
-                     why.c_str());
-        dialog.AnswerCancel();
-        if (!dialog.Ended()) dialog.Abandon();
-        return;
-      }
-      ownWindow = true;
-      ShowWindow(true);
-    }
-    ModalDialog* outer = dialog_;
-    dialog_ = &dialog;
-    SetPageOverlay([this](std::vector<uint32_t>& argb, int width, int height) {
-      if (dialog_) DialogPicture(dialog_->View(), width, height).DrawOver(argb);
-    });
-    SDL_ShowCursor(SDL_ENABLE);
-    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    SDL_SetCursor(arrow_);
-    ScriptCommand scripted;
-    bool answerScripted = Script().TakeAnswer(scripted);
-    bool closeHeld = false;
-    while (!dialog.Ended()) {
-      Present();
-      if (ShownDialogWatcher()) ShownDialogWatcher()(dialog, DialogPicture(dialog.View(), textureWidth_, textureHeight_));
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(kRefreshUs / 1000))) {
-        do {
-          DialogEvent(dialog, event, closeHeld);
-        } while (!dialog.Ended() && SDL_PollEvent(&event));
-      }
-      if (!dialog.Ended() && TakeEndSignal()) {
-        PostClose();
-        dialog.Close();
-        if (!dialog.Ended()) dialog.Abandon();
-      }
-      uint64_t nowMs = Microseconds() / 1000;
-      if (!dialog.Ended() && answerScripted && nowMs >= scripted.timeMs) {
-        switch (scripted.answer) {
-          case ScriptCommand::Answer::Ok: dialog.AnswerOk(); break;
-          case ScriptCommand::Answer::Line: dialog.AnswerLine(scripted.line); break;
-          case ScriptCommand::Answer::Cancel: dialog.AnswerCancel(); break;
-        }
-        answerScripted = !dialog.Ended() && Script().TakeAnswer(scripted);
-      }
-      RunScript();
-    }
-    dialog_ = outer;
-    dialogClosePressed_ = false;
-    if (!dialog_) SetPageOverlay(nullptr);
-    if (ownWindow) {
-      CloseWindow();
-      return;
-    }
-    ShowPointer(pointerVisible_);
-    ApplyPointer();
-    Present();
-  }
-
-  void DialogEvent(ModalDialog& dialog, const SDL_Event& event, bool& closeHeld) {
-    int x = 0, y = 0;
-    DialogPicture picture(dialog.View(), textureWidth_, textureHeight_);
-    const BoxRect& closeButton = picture.Window().closeButton;
-    bool hasClose = picture.Window().hasCloseButton;
-    switch (event.type) {
-      case SDL_QUIT:
-        PostClose();
-        dialog.Close();
-        if (!dialog.Ended()) dialog.Abandon();
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          PostClose();
-          dialog.Close();
-          if (!dialog.Ended()) dialog.Abandon();
-        }
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        if (hasClose && closeButton.Contains(x, y)) {
-          closeHeld = true;
-          dialogClosePressed_ = true;
-        } else if (event.button.clicks >= 2) {
-          dialog.DoubleClick(x - picture.ClientLeft(), y - picture.ClientTop());
-        } else {
-          dialog.MouseDown(x - picture.ClientLeft(), y - picture.ClientTop());
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        ToDisplay(event.motion.x, event.motion.y, x, y);
-        dialogClosePressed_ = closeHeld && closeButton.Contains(x, y);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        if (closeHeld) {
-          closeHeld = false;
-          dialogClosePressed_ = false;
-          if (closeButton.Contains(x, y)) dialog.Close();
-        } else {
-          dialog.MouseUp(x - picture.ClientLeft(), y - picture.ClientTop());
-        }
-        break;
-      case SDL_KEYDOWN: {
-        SDL_Keycode code = event.key.keysym.sym;
-        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt) {
-          if (!event.key.repeat) ToggleFullScreen();
-          SDL_SetCursor(arrow_);  // the dialog keeps the arrow
-          break;
-        }
-        if (code == SDLK_F4 && alt) {
-          dialog.Close();
-          break;
-        }
-        KeyMessage message = KeyMessageFromSdl(event.key.keysym);
-        if (message.virtualKey && !message.system) dialog.Key(message.virtualKey, (event.key.keysym.mod & KMOD_SHIFT) != 0);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
-  // The visible page with the open dialog over it.
-  std::vector<uint32_t> DialogOverPage() const {
-    std::vector<uint32_t> picture = PageAsPicture();
-    DialogPicture shown(dialog_->View(), textureWidth_, textureHeight_);
-    shown.PressClose(dialogClosePressed_);
-    shown.DrawOver(picture);
-    return picture;
-  }
-
-  std::optional<MessageBoxAnswer> BoxEvent(MessageBoxPicture& box, const SDL_Event& event, bool& okHeld,
-                                           bool& closeHeld, bool& spaceHeld) {
-    int x = 0, y = 0;
-    switch (event.type) {
-      case SDL_QUIT:
-        PostClose();
-        return MessageBoxAnswer::Cancel;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          PostClose();
-          return MessageBoxAnswer::Cancel;
-        }
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        okHeld = box.OkButton().Contains(x, y);
-        closeHeld = box.CloseButton().Contains(x, y);
-        box.PressOk(okHeld);
-        box.PressClose(closeHeld);
-        break;
-      case SDL_MOUSEMOTION:
-        ToDisplay(event.motion.x, event.motion.y, x, y);
-        box.PressOk(okHeld && box.OkButton().Contains(x, y));
-        box.PressClose(closeHeld && box.CloseButton().Contains(x, y));
-        break;
-      case SDL_MOUSEBUTTONUP: {
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        bool onOk = okHeld && box.OkButton().Contains(x, y);
-        bool onClose = closeHeld && box.CloseButton().Contains(x, y);
-        okHeld = closeHeld = false;
-        box.PressOk(false);
-        box.PressClose(false);
-        if (onOk) return MessageBoxAnswer::Ok;
-        if (onClose) return MessageBoxAnswer::Cancel;
-        break;
-      }
-      case SDL_KEYDOWN: {
-        SDL_Keycode code = event.key.keysym.sym;
-        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt) {
-          if (!event.key.repeat) ToggleFullScreen();
-          SDL_SetCursor(arrow_);  // the box keeps the arrow
-          break;
-        }
-        if (code == SDLK_RETURN || code == SDLK_KP_ENTER) return MessageBoxAnswer::Ok;
-        if (code == SDLK_ESCAPE || (code == SDLK_F4 && alt)) return MessageBoxAnswer::Cancel;
-        if (code == SDLK_SPACE) {
-          spaceHeld = true;
-          box.PressOk(true);
-        }
-        break;
-      }
-      case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_SPACE && spaceHeld) {
-          box.PressOk(false);
-          return MessageBoxAnswer::Ok;
-        }
-        break;
-      default:
-        break;
-    }
-    return std::nullopt;
-  }
-
-  // The visible page with its palette applied (black before any display exists).
-  std::vector<uint32_t> PageAsPicture() const {
-    std::vector<uint32_t> picture(static_cast<size_t>(textureWidth_) * textureHeight_, 0xFF000000u);
-    VisiblePage page;
-    if (!GetVisiblePage(page) || page.width != textureWidth_ || page.height != textureHeight_) return picture;
-    for (int y = 0; y < page.height; ++y) {
-      const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-      for (int x = 0; x < page.width; ++x) {
-        const Rgb& colour = page.palette[in[x]];
-        picture[static_cast<size_t>(y) * page.width + x] =
-            0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
-      }
-    }
-    return picture;
-  }
-
   // The page into the texture and onto the window. The texture keeps what the last frame
   // put there, so only the band of rows from the first to the last that differ from that
   // frame's page is converted and uploaded (nothing, where the page stands still). A
@@ -926,9 +632,6 @@ class SdlDriver final : public Driver {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }
 
-  MessageBoxPicture* box_ = nullptr;
-  ModalDialog* dialog_ = nullptr;
-  bool dialogClosePressed_ = false;
   uint64_t frequency_ = 1;
   uint64_t start_ = 0;
   uint64_t refreshes_ = 0;
@@ -969,10 +672,6 @@ class SdlDriver final : public Driver {
 }  // namespace
 
 std::unique_ptr<Driver> CreateSdlDriver() { return std::make_unique<SdlDriver>(); }
-
-void WatchSdlMessageBoxes(MessageBoxWatcher watcher) { BoxWatcher() = std::move(watcher); }
-
-void WatchSdlDialogs(DialogWatcher watcher) { ShownDialogWatcher() = std::move(watcher); }
 
 SDL_Surface* MakePictureSurface(const PointerImage& image, int scale) {
   if (image.width <= 0 || image.height <= 0 || scale < 1 ||
