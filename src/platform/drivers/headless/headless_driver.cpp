@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/user32/input.h"
 #include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
+#include "platform/user32/input.h"
 
 namespace lockstep::platform {
 namespace {

@@ -1,44 +1,28 @@
 #include "platform/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "platform/user32/input.h"
+#include "platform/core/page.h"
 #include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
+#include "platform/drivers/sdl/sdl_audio.h"
 #include "platform/drivers/sdl/sdl_keys.h"
+#include "platform/drivers/sdl/sdl_pointer.h"
+#include "platform/drivers/sdl/sdl_screen.h"
 #include "platform/drivers/sdl/sdl_session_end.h"
+#include "platform/user32/input.h"
 
 namespace lockstep::platform {
 namespace {
 
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
-
-// ALSA writes each error on standard error as well: eight lines for every failed open
-// where there is no sound card, which say no more than the reason SDL gives us. The game
-// reports that reason itself, once; ALSA's own words are dropped.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void QuietAlsa() {
-  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetErrorHandler = int (*)(ErrorHandler);
-  // The library SDL loads for its ALSA output; kept loaded, as SDL keeps it.
-  static void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (!alsa) return;
-  auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(&IgnoreAlsaError);
-}
 
 class SdlDriver final : public Driver {
  public:
@@ -55,8 +39,7 @@ class SdlDriver final : public Driver {
   ~SdlDriver() override {
     CloseAudio();
     CloseWindow();
-    for (auto& [imageAndScale, cursor] : cursors_) SDL_FreeCursor(cursor);
-    if (arrow_) SDL_FreeCursor(arrow_);
+    pointer_.Free();
     SDL_Quit();
     EndBySignalIfAsked();
   }
@@ -159,7 +142,7 @@ class SdlDriver final : public Driver {
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_ || !MakeTexture()) {
+    if (!renderer_ || !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
       why = std::string("no renderer: ") + SDL_GetError();
       CloseWindow();
       return false;
@@ -179,11 +162,9 @@ class SdlDriver final : public Driver {
   }
 
   void CloseWindow() override {
-    pageInTexture_ = false;
-    if (texture_) SDL_DestroyTexture(texture_);
+    screen_.Destroy();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
   }
@@ -191,7 +172,7 @@ class SdlDriver final : public Driver {
   bool SetDisplayMode(int width, int height, int, std::string& why) override {
     displayWidth_ = width;
     displayHeight_ = height;
-    if (renderer_ && !MakeTexture()) {
+    if (renderer_ && !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
       why = SDL_GetError();
       return false;
     }
@@ -199,14 +180,15 @@ class SdlDriver final : public Driver {
   }
 
   void Present() override {
-    if (!renderer_ || !texture_) return;
+    if (!renderer_ || !screen_.Ready()) return;
     VisiblePage page;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (HasPageOverlay()) {
-      PresentPicture(DisplayPicture(textureWidth_, textureHeight_));  // a box or dialog over the page
-    } else if (GetVisiblePage(page) && page.width == textureWidth_ && page.height == textureHeight_) {
-      PresentPage(page);
+      // A box or dialog over the page.
+      screen_.ShowPicture(DisplayPicture(screen_.Width(), screen_.Height()));
+    } else if (GetVisiblePage(page) && page.width == screen_.Width() && page.height == screen_.Height()) {
+      screen_.ShowPage(page);
     }
     SDL_RenderPresent(renderer_);
     lastPresentUs_ = Microseconds();
@@ -257,53 +239,13 @@ class SdlDriver final : public Driver {
   }
 
   bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why) override {
-    CloseAudio();
-    QuietAlsa();
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      why = std::string("no audio: ") + SDL_GetError();
-      return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = wanted.sampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(wanted.channels);
-    want.samples = static_cast<Uint16>(std::clamp(wanted.bufferFrames, 64, 512));
-    want.callback = &SdlDriver::AudioThunk;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    renderer_audio_ = std::move(renderer);
-    audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audioDevice_ == 0) {
-      why = std::string("no audio device: ") + SDL_GetError();
-      renderer_audio_ = nullptr;
-      return false;
-    }
-    spec_ = wanted;
-    spec_.bufferFrames = have.samples;
-    obtained = spec_;
-    SDL_PauseAudioDevice(audioDevice_, 0);
-    return true;
+    return audio_.Open(wanted, obtained, std::move(renderer), why);
   }
-  void LockAudio() override {
-    if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
-  }
-  void UnlockAudio() override {
-    if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
-  }
-  void CloseAudio() override {
-    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
-    audioDevice_ = 0;
-    renderer_audio_ = nullptr;
-  }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
+  void CloseAudio() override { audio_.Close(); }
 
  private:
-  static void AudioThunk(void* userdata, Uint8* stream, int length) {
-    auto* self = static_cast<SdlDriver*>(userdata);
-    std::fill(stream, stream + length, Uint8{0});
-    int frames = length / static_cast<int>(sizeof(int16_t) * self->spec_.channels);
-    if (self->renderer_audio_) self->renderer_audio_(reinterpret_cast<int16_t*>(stream), frames);
-  }
-
   // SDL falls back to its invisible off-screen video when there is no display; a player
   // would then see nothing at all. Only a run that asks for it (SDL_VIDEODRIVER) gets it.
   static bool RealDisplay() {
@@ -348,7 +290,7 @@ class SdlDriver final : public Driver {
     SDL_Rect bounds;
     SDL_DisplayMode desktop;
     if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
-    pageInTexture_ = false;
+    screen_.Forget();
     windowedPlace_.reset();  // a place on the display the window has left
     if (windowed_) {
       int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
@@ -376,50 +318,14 @@ class SdlDriver final : public Driver {
     return std::max(scale, 1);
   }
 
-  // The display's texture takes each frame in the order its renderer uploads without
-  // converting: GL takes its texels in red, green, blue, alpha byte order as they are,
-  // and Mesa converts any other order pixel by pixel on every upload (a third of the main
-  // thread's time a frame under the software GL of a machine without a GPU); SDL's own
-  // software renderer draws the window's blue, green, red, alpha order straight.
-  bool MakeTexture() {
-    pageInTexture_ = false;
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_RendererInfo info{};
-    const bool gl = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
-                    std::strncmp(info.name, "opengl", 6) == 0;
-    textureFormat_ = gl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
-    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
-                                 displayHeight_);
-    textureWidth_ = displayWidth_;
-    textureHeight_ = displayHeight_;
-    return texture_ != nullptr;
-  }
-
-  // A colour 0xAARRGGBB as a texel of the display's texture.
-  uint32_t Texel(uint32_t argb) const {
-    if (textureFormat_ == SDL_PIXELFORMAT_ARGB8888) return argb;
-    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
-  }
-
-  // The display, scaled by whole steps where it fits and always with its shape kept.
-  SDL_Rect TargetRect() const {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    double fit = std::min(static_cast<double>(outW) / displayWidth_, static_cast<double>(outH) / displayHeight_);
-    double scale = fit >= 1.0 ? static_cast<int>(fit) : fit;
-    int w = static_cast<int>(displayWidth_ * scale);
-    int h = static_cast<int>(displayHeight_ * scale);
-    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-  }
-
   int Scale() const {
     if (!renderer_) return 1;
-    SDL_Rect target = TargetRect();
+    SDL_Rect target = screen_.Target();
     return std::max(1, target.w / displayWidth_);
   }
 
   void ToDisplay(int windowX, int windowY, int& x, int& y) const {
-    SDL_Rect target = TargetRect();
+    SDL_Rect target = screen_.Target();
     int winW = 0, winH = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(window_, &winW, &winH);
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -441,27 +347,7 @@ class SdlDriver final : public Driver {
     PostPointerMove(x, y);
   }
 
-  void ApplyPointer() {
-    if (!pointerImage_) {
-      if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-      SDL_SetCursor(arrow_);
-      return;
-    }
-    int scale = Scale();
-    auto imageAndScale = std::make_pair(pointerImage_, scale);
-    auto found = cursors_.find(imageAndScale);
-    if (found == cursors_.end()) {
-      const PointerImage& image = *pointerImage_;
-      SDL_Surface* surface = MakePictureSurface(image, scale);
-      if (!surface) return;
-      // The hot spot grows with the picture, so it lands on the pixel the game is told of.
-      SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX * scale, image.hotY * scale);
-      SDL_FreeSurface(surface);
-      if (!cursor) return;
-      found = cursors_.emplace(imageAndScale, cursor).first;
-    }
-    SDL_SetCursor(found->second);
-  }
+  void ApplyPointer() { pointer_.Show(pointerImage_, Scale()); }
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
@@ -473,7 +359,7 @@ class SdlDriver final : public Driver {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          pageInTexture_ = false;
+          screen_.Forget();
           ApplyPointer();
           Present();
         }
@@ -481,7 +367,7 @@ class SdlDriver final : public Driver {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone: the next frame uploads the whole page.
-        pageInTexture_ = false;
+        screen_.Forget();
         Present();
         break;
       case SDL_MOUSEMOTION:
@@ -521,7 +407,7 @@ class SdlDriver final : public Driver {
 
   void ToggleFullScreen() {
     if (!window_) return;
-    pageInTexture_ = false;
+    screen_.Forget();
     windowed_ = !windowed_;
     int display = CurrentDisplay();
     if (!windowed_) {
@@ -569,68 +455,6 @@ class SdlDriver final : public Driver {
     Present();
   }
 
-  // The page into the texture and onto the window. The texture keeps what the last frame
-  // put there, so only the band of rows from the first to the last that differ from that
-  // frame's page is converted and uploaded (nothing, where the page stands still). A
-  // palette change (the fades) redoes every row, as does a texture that is new or lost,
-  // or one that held a box or a dialog, and a window resized, moved or taken in or out
-  // of full screen.
-  void PresentPage(const VisiblePage& page) {
-    const size_t width = static_cast<size_t>(page.width);
-    const int height = page.height;
-    int first = 0, last = height - 1;
-    if (!pageInTexture_ || std::memcmp(shownPalette_, page.palette, sizeof shownPalette_) != 0 ||
-        shownPixels_.size() != width * static_cast<size_t>(height)) {
-      std::memcpy(shownPalette_, page.palette, sizeof shownPalette_);
-      for (int i = 0; i < 256; ++i) {
-        colours_[i] = Texel(0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
-                            page.palette[i].b);
-      }
-      shownPixels_.resize(width * static_cast<size_t>(height));
-    } else {
-      auto same = [&](int y) {
-        const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-        return std::memcmp(row, &shownPixels_[static_cast<size_t>(y) * width], width) == 0;
-      };
-      while (first < height && same(first)) ++first;
-      while (last > first && same(last)) --last;
-    }
-    if (first <= last) {
-      SDL_Rect band{0, first, page.width, last - first + 1};
-      void* pixels = nullptr;
-      int pitch = 0;
-      pageInTexture_ = SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0;
-      if (pageInTexture_) {
-        for (int y = first; y <= last; ++y) {
-          const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-          std::memcpy(&shownPixels_[static_cast<size_t>(y) * width], in, width);
-          auto* out =
-              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y - first) * pitch);
-          for (size_t x = 0; x < width; ++x) out[x] = colours_[in[x]];
-        }
-        SDL_UnlockTexture(texture_);
-      }
-    }
-    SDL_Rect target = TargetRect();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
-
-  // A picture of the whole display (a box or a dialog over the page).
-  void PresentPicture(const std::vector<uint32_t>& picture) {
-    if (picture.size() != static_cast<size_t>(textureWidth_) * textureHeight_) return;
-    pageInTexture_ = false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < textureHeight_; ++y) {
-      const uint32_t* in = &picture[static_cast<size_t>(y) * textureWidth_];
-      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-      for (int x = 0; x < textureWidth_; ++x) out[x] = Texel(in[x]);
-    }
-    SDL_UnlockTexture(texture_);
-    SDL_Rect target = TargetRect();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
 
   uint64_t frequency_ = 1;
   uint64_t start_ = 0;
@@ -638,16 +462,7 @@ class SdlDriver final : public Driver {
   uint64_t lastPresentUs_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  // What the texture holds of the page: its indices and palette as last uploaded, and
-  // that palette as texels. Only while pageInTexture_ are they the texture's contents.
-  bool pageInTexture_ = false;
-  std::vector<uint8_t> shownPixels_;
-  Rgb shownPalette_[256] = {};
-  uint32_t colours_[256] = {};
+  SdlScreen screen_;
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   bool windowed_ = false;
@@ -662,30 +477,12 @@ class SdlDriver final : public Driver {
   int pointerY_ = -1;
   bool pointerVisible_ = true;
   const PointerImage* pointerImage_ = nullptr;
-  SDL_Cursor* arrow_ = nullptr;
-  std::map<std::pair<const PointerImage*, int>, SDL_Cursor*> cursors_;
-  SDL_AudioDeviceID audioDevice_ = 0;
-  AudioSpec spec_;
-  AudioRenderer renderer_audio_;
+  SdlPointer pointer_;
+  SdlAudio audio_;
 };
 
 }  // namespace
 
 std::unique_ptr<Driver> CreateSdlDriver() { return std::make_unique<SdlDriver>(); }
-
-SDL_Surface* MakePictureSurface(const PointerImage& image, int scale) {
-  if (image.width <= 0 || image.height <= 0 || scale < 1 ||
-      image.argb.size() != static_cast<size_t>(image.width) * image.height) {
-    return nullptr;
-  }
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, image.width * scale, image.height * scale, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return nullptr;
-  for (int y = 0; y < surface->h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) row[x] = image.argb[static_cast<size_t>(y / scale) * image.width + x / scale];
-  }
-  return surface;
-}
 
 }  // namespace lockstep::platform
