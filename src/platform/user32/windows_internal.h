@@ -21,7 +21,7 @@ struct Window {
   bool visible = false;
   bool topmost = false;
   bool everShown = false;
-  // A dialog and its controls (user32/dialog.cpp) are windows too, so that every window
+  // A dialog and its controls (user32/open_dialog.h) are windows too, so that every window
   // call reaches them; they never become the main window.
   bool dialog = false;
   HWND parent = nullptr;  // a control's dialog
