@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +16,7 @@
 #include "platform/drivers/sdl/sdl_pointer.h"
 #include "platform/drivers/sdl/sdl_screen.h"
 #include "platform/drivers/sdl/sdl_session_end.h"
+#include "platform/drivers/sdl/sdl_window_place.h"
 #include "platform/user32/input.h"
 
 namespace lockstep::platform {
@@ -116,7 +116,7 @@ class SdlDriver final : public Driver {
     if (!StartVideo(why)) return false;
     displayWidth_ = width > 0 ? width : 640;
     displayHeight_ = height > 0 ? height : 480;
-    windowed_ = CurrentSettings().windowed;
+    place_.SetWindowed(CurrentSettings().windowed);
     // A display chosen while there were more than there are now: the first one.
     if (display_ >= SDL_GetNumVideoDisplays()) display_ = 0;
     int scale = WindowScale();
@@ -125,7 +125,7 @@ class SdlDriver final : public Driver {
     int windowWidth = displayWidth_ * scale, windowHeight = displayHeight_ * scale;
     SDL_DisplayMode desktop;
     SDL_Rect bounds;
-    if (!windowed_ && SDL_GetDesktopDisplayMode(display_, &desktop) == 0 &&
+    if (!place_.Windowed() && SDL_GetDesktopDisplayMode(display_, &desktop) == 0 &&
         SDL_GetDisplayBounds(display_, &bounds) == 0) {
       // Made at the desktop's size from the start, so that the whole screen is the game's
       // even where no window manager takes a window full screen.
@@ -134,7 +134,7 @@ class SdlDriver final : public Driver {
       windowWidth = desktop.w;
       windowHeight = desktop.h;
     }
-    Uint32 flags = SDL_WINDOW_HIDDEN | (windowed_ ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (place_.Windowed() ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_ = SDL_CreateWindow("Lockstep", x, y, windowWidth, windowHeight, flags);
     if (!window_) {
       why = std::string("no window: ") + SDL_GetError();
@@ -284,23 +284,9 @@ class SdlDriver final : public Driver {
     return display_;
   }
 
-  // Full screen: the window leaves full screen, takes the chosen display's place and size
-  // and fills it again. A window: centred on the chosen display.
   void MoveToDisplay() {
-    SDL_Rect bounds;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
     screen_.Forget();
-    windowedPlace_.reset();  // a place on the display the window has left
-    if (windowed_) {
-      int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
-      SDL_SetWindowPosition(window_, centred, centred);
-    } else {
-      SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, desktop.w, desktop.h);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (!place_.MoveTo(window_, display_)) return;
     ApplyPointer();
     Present();
   }
@@ -408,53 +394,11 @@ class SdlDriver final : public Driver {
   void ToggleFullScreen() {
     if (!window_) return;
     screen_.Forget();
-    windowed_ = !windowed_;
-    int display = CurrentDisplay();
-    if (!windowed_) {
-      // Where the player left the window, to put it back there: the moves and the sizes
-      // below would otherwise leave it in the display's corner, under a window manager
-      // with its title bar off the screen.
-      WindowPlace place;
-      SDL_GetWindowPosition(window_, &place.x, &place.y);
-      SDL_GetWindowSize(window_, &place.w, &place.h);
-      SDL_GetWindowBordersSize(window_, &place.top, &place.left, nullptr, nullptr);
-      windowedPlace_ = place;
-    }
-    SDL_DisplayMode desktop;
-    SDL_Rect bounds;
-    if (!windowed_ && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
-        SDL_GetDisplayBounds(display, &bounds) == 0) {
-      // Back at the desktop's size first: where no window manager takes the window full
-      // screen, it would otherwise keep its windowed size at the desktop's scale. The
-      // display is the one the window is on.
-      SDL_SetWindowResizable(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, desktop.w, desktop.h);
-    }
-    SDL_SetWindowFullscreen(window_, windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (windowed_) {
-      SDL_SetWindowResizable(window_, SDL_TRUE);
-      if (windowedPlace_) {
-        // SDL places the window by its inside and takes the frame off by the borders it
-        // knows; just out of full screen it knows none yet, so the frame (title bar and
-        // edges) is taken off here, or the window would come back lower by a title bar.
-        int top = 0, left = 0;
-        SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
-        SDL_SetWindowSize(window_, windowedPlace_->w, windowedPlace_->h);
-        SDL_SetWindowPosition(window_, windowedPlace_->x - windowedPlace_->left + left,
-                              windowedPlace_->y - windowedPlace_->top + top);
-      } else {
-        // Never a window before: the size it would have been opened at, in the middle.
-        int scale = WindowScale();
-        int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
-        SDL_SetWindowPosition(window_, centred, centred);
-      }
-    }
+    int scale = WindowScale();
+    place_.Toggle(window_, CurrentDisplay(), displayWidth_ * scale, displayHeight_ * scale);
     ApplyPointer();
     Present();
   }
-
 
   uint64_t frequency_ = 1;
   uint64_t start_ = 0;
@@ -465,13 +409,7 @@ class SdlDriver final : public Driver {
   SdlScreen screen_;
   int displayWidth_ = 640;
   int displayHeight_ = 480;
-  bool windowed_ = false;
-  // The window's place before it took the whole screen: its inside, and its frame.
-  struct WindowPlace {
-    int x = 0, y = 0, w = 0, h = 0;
-    int top = 0, left = 0;
-  };
-  std::optional<WindowPlace> windowedPlace_;
+  SdlWindowPlace place_;
   int display_ = 0;  // the display the window takes (UseDisplay)
   int pointerX_ = -1;
   int pointerY_ = -1;
