@@ -237,6 +237,8 @@ void RunModal(ModalDialog& dialog, HWND window, const MessageBoxText* box) {
   driver.SetPointerImage(nullptr);
   driver.ShowPointer(true);
 
+  driver.Present();  // shown at once; then at the display's refresh while it waits
+
   ScriptCommand answer;
   bool answerWaiting = Script().TakeAnswer(answer);
   bool closeAsked = false;
@@ -254,7 +256,6 @@ void RunModal(ModalDialog& dialog, HWND window, const MessageBoxText* box) {
       CloseFromOutside(dialog);  // the quit stays for the program's loop
       break;
     }
-    driver.Present();
     Watch(open);
     driver.WaitForInput(answerWaiting ? answer.timeMs * 1000 : UINT64_MAX);
     MSG msg;
