@@ -35,6 +35,8 @@ struct EndCase {
   bool dialog;   // else a message box
   bool quit;     // PostQuitMessage before it opens; else the script's close at 1000 ms
   INT_PTR ended;  // what it gives when ended so; the answer at 5000 ms would give OK
+  bool programWindow = true;  // else a dialog before the program has a window (the
+                              // display dialog at start-up): the close reaches the dialog
 };
 
 class ModalLoopEnds : public testing::HeadlessPlatform, public ::testing::WithParamInterface<EndCase> {};
@@ -46,9 +48,10 @@ TEST_P(ModalLoopEnds, OnACloseRequestOrAQuitAndLeavesItForTheProgram) {
   wc.lpfnWndProc = KeepOpenProc;
   wc.lpszClassName = "ModalLoopTest";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "ModalLoopTest", "Lockstep", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                nullptr);
-  ASSERT_NE(window, nullptr);
+  HWND window = c.programWindow ? CreateWindowExA(0, "ModalLoopTest", "Lockstep", WS_POPUP, 0, 0, 640, 480, nullptr,
+                                                 nullptr, nullptr, nullptr)
+                                 : nullptr;
+  ASSERT_EQ(window != nullptr, c.programWindow);
   HMODULE library = platform::RegisterResourceLibrary("ModalLoop.dll");
   platform::RegisterModuleResource(library, RT_DIALOG, "CHOOSER", testing::BuildTemplate(testing::ChooserPlan(false)));
   auto chooser = static_cast<LPCDLGTEMPLATEA>(
@@ -71,9 +74,12 @@ TEST_P(ModalLoopEnds, OnACloseRequestOrAQuitAndLeavesItForTheProgram) {
     EXPECT_LT(elapsed, 1100u);
   }
 
-  // What ended it is the program's next message.
+  // What ended it is the program's next message (with no window, the close is lost as
+  // any input with no window to go to is).
   MSG msg{};
-  if (c.quit) {
+  if (!c.programWindow) {
+    EXPECT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), FALSE) << msg.message;
+  } else if (c.quit) {
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
     EXPECT_EQ(msg.wParam, 7u);
   } else {
@@ -81,14 +87,15 @@ TEST_P(ModalLoopEnds, OnACloseRequestOrAQuitAndLeavesItForTheProgram) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
     EXPECT_EQ(msg.hwnd, window);
   }
-  DestroyWindow(window);
+  if (window) DestroyWindow(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModalLoopEnds,
                          ::testing::Values(EndCase{"MessageBoxOnClose", false, false, IDCANCEL},
                                            EndCase{"MessageBoxOnQuit", false, true, IDCANCEL},
                                            EndCase{"DialogOnClose", true, false, 0},
-                                           EndCase{"DialogOnQuit", true, true, 0}),
+                                           EndCase{"DialogOnQuit", true, true, 0},
+                                           EndCase{"DialogBeforeTheProgramsWindowOnClose", true, false, 0, false}),
                          testing::CaseName());
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "platform/core/driver.h"
 #include "platform/user32/input.h"
 #include "platform/core/runtime.h"
-#include "platform/user32/modal_loop.h"
 #include "platform/user32/windows_internal.h"
 
 namespace lockstep::platform::user32 {

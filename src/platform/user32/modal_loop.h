@@ -42,7 +42,4 @@ struct MessageBoxText {
 // while the program has no main window), null for a message box, which box describes.
 void RunModal(ModalDialog& dialog, HWND window, const MessageBoxText* box);
 
-// The innermost open dialog's window, or null.
-HWND InnermostModalWindow();
-
 }  // namespace lockstep::platform::user32

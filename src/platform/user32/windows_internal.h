@@ -45,6 +45,9 @@ bool QuitWaiting();
 bool KeyHeld(uint32_t virtualKey);
 // The driver shows the program's window (made by its first top-level window).
 bool DriverWindowOpen();
+// The innermost dialog the modal loop runs (user32/modal_loop.cpp), or null: input goes
+// to its window while the program has no main window.
+HWND InnermostModalWindow();
 // The pointer as the program set it (SetCursor, ShowCursor), given to the driver again.
 void ShowProgramPointer();
 void ResetQueue();
