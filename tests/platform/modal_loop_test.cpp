@@ -1,6 +1,7 @@
 // The one modal loop of message boxes and dialogs, headless: a close request or a quit
 // while a box or dialog waits for its answer ends it there and then, and is left for the
-// program's own loop, as that loop would have taken it with nothing open.
+// program's own loop, as that loop would have taken it with nothing open; the script's
+// keys meanwhile reach the box as a player's would.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -96,6 +97,55 @@ INSTANTIATE_TEST_SUITE_P(Table, ModalLoopEnds,
                                            EndCase{"DialogOnClose", true, false, 0},
                                            EndCase{"DialogOnQuit", true, true, 0},
                                            EndCase{"DialogBeforeTheProgramsWindowOnClose", true, false, 0, false}),
+                         testing::CaseName());
+
+struct InputCase {
+  const char* name;
+  bool dialog;
+  const char* input;  // at 1000 ms, before the answer at 5000 ms
+  const char* answer;
+  INT_PTR result;
+};
+
+class ModalLoopInput : public testing::HeadlessPlatform, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(ModalLoopInput, ReachesTheBoxAsAPlayersWouldAndNotTheProgram) {
+  const InputCase& c = GetParam();
+  Restart(testing::WithScript(std::string("at 1000 ") + c.input + "\nat 5000 answer " + c.answer + "\n"));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = KeepOpenProc;
+  wc.lpszClassName = "ModalLoopTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "ModalLoopTest", "Lockstep", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  HMODULE library = platform::RegisterResourceLibrary("ModalLoop.dll");
+  platform::RegisterModuleResource(library, RT_DIALOG, "CHOOSER", testing::BuildTemplate(testing::ChooserPlan(false)));
+  auto chooser = static_cast<LPCDLGTEMPLATEA>(
+      LockResource(LoadResource(library, FindResourceA(library, "CHOOSER", RT_DIALOG))));
+
+  DWORD before = timeGetTime();
+  ::testing::internal::CaptureStderr();
+  INT_PTR result = c.dialog ? DialogBoxIndirectParamA(nullptr, chooser, window, OkOrCancelProc, 0)
+                            : MessageBoxA(window, "Text", "Caption", MB_OKCANCEL);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, c.result);
+  DWORD elapsed = timeGetTime() - before;
+  EXPECT_GE(elapsed, 1000u);
+  EXPECT_LT(elapsed, 1100u) << "the answer's time came first";
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_LBUTTONDOWN));
+  }
+  DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModalLoopInput,
+                         ::testing::Values(InputCase{"EscapeCancelsTheBox", false, "key 27", "ok", IDCANCEL},
+                                           InputCase{"EnterIsTheBoxsOk", false, "key 13", "cancel", IDOK},
+                                           InputCase{"EscapeCancelsTheDialog", true, "key 27", "ok", 0},
+                                           InputCase{"EnterIsTheDialogsOk", true, "key 13", "cancel", 1}),
                          testing::CaseName());
 
 }  // namespace
