@@ -63,14 +63,14 @@ class ModalDialog {
   // same button is a click; a press on a list box line selects it; a double click on a
   // line selects it, tells the procedure (LBN_DBLCLK) and then presses the default button.
   virtual void MouseDown(int x, int y) = 0;
-  virtual void MouseMove(int, int) {}
+  virtual void MouseMove(int, int) {}  // a button held down shows pressed only while pointed at
   virtual void MouseUp(int x, int y) = 0;
   virtual void DoubleClick(int x, int y) = 0;
   // A key pressed: arrows, Home, End, Page Up/Down move the list selection; Enter presses
   // the default button, Escape is Cancel, Tab (with shift: backwards) moves the focus,
   // Space presses the focused button.
   virtual void Key(uint32_t virtualKey, bool shift) = 0;
-  virtual void KeyUp(uint32_t) {}
+  virtual void KeyUp(uint32_t) {}  // a message box's OK takes the space bar on its release
   // The caption bar's close button, or the window asked to close.
   virtual void Close() = 0;
 

@@ -76,8 +76,8 @@ class HeadlessDriver final : public Driver {
 
   int DisplayCount() override { return 1; }
   std::string DisplayName(int index) override { return index == 0 ? kDisplayName : ""; }
-  // Told on standard error, as the modal boxes are, so that a run shows which display a chosen
-  // driver took.
+  // Told on standard error, as the modal boxes are, so that a run shows which display a
+  // chosen driver took.
   bool UseDisplay(int index, std::string& why) override {
     if (index != 0) {
       why = "no display " + std::to_string(index) + " (the headless driver has one)";
