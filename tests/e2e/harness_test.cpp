@@ -111,7 +111,14 @@ struct CloseCase {
 class HarnessClose : public Harness, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(HarnessClose, EndsTheRunWhetherOrNotABoxIsOpen) {
-  RunResult run = RunDemo(std::string(GetParam().script) + "at 400 close\nat 4000 shot late.png\nat 5000 answer ok\n");
+  std::ofstream(folder_ + "/script.txt") << GetParam().script << "at 400 close\nat 4000 shot late.png\nat 5000 answer ok\n";
+  // The box lays itself out in the layer's fonts; under the sanitizers the font library's
+  // kept caches are left unreported, so that standard error holds the run's own words.
+  RunResult run = RunProgram("lockstep-demo", folder_,
+                             {{"LOCKSTEP_DRIVER", "headless"},
+                              {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                              {"LSAN_OPTIONS", "print_suppressions=0"}});
   EXPECT_EQ(run.status, 255) << run.errors;
   EXPECT_EQ(run.errors, GetParam().errors);
   RgbPicture picture;
