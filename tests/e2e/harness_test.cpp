@@ -98,6 +98,49 @@ TEST_F(Harness, AnUnclosedRunEndsByItself) {
   EXPECT_EQ(run.status, 255) << run.errors;
 }
 
+// The demo's M opens its message box, which waits for the script's answer at 5000 ms. A
+// close request before then ends the box on the spot and then the run, as it ends the run
+// with no box open: the same status, no word but the box's own line, and nothing of the
+// script after the close (the shot at 4000 ms) done.
+struct CloseCase {
+  const char* name;
+  const char* script;
+  const char* errors;
+};
+
+class HarnessClose : public Harness, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(HarnessClose, EndsTheRunWhetherOrNotABoxIsOpen) {
+  std::ofstream(folder_ + "/script.txt") << GetParam().script << "at 400 close\nat 4000 shot late.png\nat 5000 answer ok\n";
+  // The box lays itself out in the layer's fonts; under the sanitizers the font library's
+  // kept caches are left unreported, so that standard error holds the run's own words.
+  RunResult run = RunProgram("lockstep-demo", folder_,
+                             {{"LOCKSTEP_DRIVER", "headless"},
+                              {"LOCKSTEP_SCRIPT", "script.txt"},
+                              {"LOCKSTEP_WINDIR", folder_ + "/Windows"},
+                              {"LSAN_OPTIONS", "print_suppressions=0"}});
+  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(run.errors, GetParam().errors);
+  RgbPicture picture;
+  EXPECT_FALSE(ReadPng(folder_ + "/late.png", picture)) << "the run went on after the close";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HarnessClose,
+    ::testing::Values(CloseCase{"NoBoxOpen", "", ""},
+                      // "メッセージ: 残りクリック回数がありません。\n移動できません。\n..."
+                      CloseCase{"WhileTheMessageBoxWaits", "at 300 key 77\n",
+                                "messagebox: \xe3\x83\xa1\xe3\x83\x83\xe3\x82\xbb\xe3\x83\xbc\xe3\x82\xb8: \xe6\xae"
+                                "\x8b\xe3\x82\x8a\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x83\xe3\x82\xaf\xe5\x9b\x9e\xe6"
+                                "\x95\xb0\xe3\x81\x8c\xe3\x81\x82\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93"
+                                "\xe3\x80\x82\\n\xe7\xa7\xbb\xe5\x8b\x95\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81"
+                                "\x9b\xe3\x82\x93\xe3\x80\x82\\n\xe3\x82\xaf\xe3\x83\xaa\xe3\x82\xa2\xe4\xb8\x8d\xe5"
+                                "\x8f\xaf\xe8\x83\xbd\xe3\x81\xae\xe5\xa0\xb4\xe5\x90\x88\xe3\x81\xaf\xe5\x8f\xb3"
+                                "\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x83\xe3\x82\xaf\xe3\x81\xa7\xe3\x82\x84\xe3\x82"
+                                "\x8a\xe7\x9b\xb4\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3"
+                                "\x81\x84\xe3\x80\x82\n"}),
+    [](const ::testing::TestParamInfo<CloseCase>& tested) { return std::string(tested.param.name); });
+
 TEST_F(Harness, AWindowFaultIsToldOnStandardError) {
   RunResult run = RunDemo("", "window");
   EXPECT_EQ(run.status, 1);

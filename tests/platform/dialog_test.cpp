@@ -17,7 +17,9 @@
 #include "platform/core/driver.h"
 #include "platform/core/resources.h"
 #include "platform/core/runtime.h"
+#include "platform/drivers/dialog_picture.h"
 #include "platform/user32/dialog_units.h"
+#include "platform/user32/modal_loop.h"
 #include "support/dialog_templates.h"
 #include "support/headless_platform.h"
 
@@ -344,6 +346,62 @@ TEST_F(Dialogs, AShotWhileItIsOpenShowsTheDialog) {
   EXPECT_GT(caption, 20) << "the caption bar";
   EXPECT_EQ(at(0, 0), 0u) << "the page around it";
   EXPECT_EQ(at(639, 479), 0u);
+}
+
+// A dialog opened from a dialog's procedure shows over it in a shot, and the one beneath
+// stays around it.
+LPCDLGTEMPLATEA askTemplate = nullptr;
+
+INT_PTR CALLBACK AskOnOkProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    auto ask = [](HWND inner, UINT innerMessage, WPARAM innerW, LPARAM) -> INT_PTR {
+      if (innerMessage != WM_COMMAND) return FALSE;
+      EndDialog(inner, LOWORD(innerW) == IDOK ? 1 : 0);
+      return TRUE;
+    };
+    EndDialog(dialog, 30 + DialogBoxIndirectParamA(nullptr, askTemplate, dialog, ask, 0));
+    return TRUE;
+  }
+  return TestProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(Dialogs, ADialogFromTheProcedureShowsOverTheDialogThatOpenedItInAShot) {
+  Restart(testing::WithScript("at 100 answer ok\nat 200 shot nested.png\nat 300 answer ok\n"));
+  LPCDLGTEMPLATEA chooser = Register(testing::BuildTemplate(testing::ChooserPlan(false)));
+  askTemplate = Register(testing::BuildTemplate(testing::AskPlan()), "ASK");
+  static platform::BoxRect outer, inner;
+  platform::WatchDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
+    (dialog.Name() == "ASK" ? inner : outer) = picture.Window().frame;
+  });
+  ::testing::internal::CaptureStderr();
+  INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), chooser, nullptr, AskOnOkProc, 0);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  platform::WatchDialogs(nullptr);
+  EXPECT_EQ(result, 31);
+  EXPECT_EQ(err, "dialog: TEST_DIALOG\ndialog: ASK\n");
+  ASSERT_GT(inner.left, outer.left);
+  ASSERT_LT(inner.bottom, outer.bottom);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, PathIn("nested.png").c_str())) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 640u);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  };
+  int faceAround = 0, innerCaption = 0;
+  for (int y = outer.top; y < outer.bottom; ++y) {
+    for (int x = outer.left; x < outer.right; ++x) {
+      if (!inner.Contains(x, y)) faceAround += at(x, y) == 0xC0C0C0;
+    }
+  }
+  for (int x = inner.left + 3; x < inner.right - 24; ++x) innerCaption += at(x, inner.top + 12) == 0xFFFFFF;
+  EXPECT_GT(faceAround, 3000) << "the dialog beneath";
+  EXPECT_GT(innerCaption, 2) << "the caption over it";
 }
 
 // The game's own display dialog, from the resource library the build makes beside the

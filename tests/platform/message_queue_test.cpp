@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/driver.h"
-#include "platform/core/input.h"
 #include "platform/core/runtime.h"
+#include "platform/user32/input.h"
 #include "support/headless_platform.h"
 
 namespace lockstep {

@@ -17,6 +17,7 @@
 #include "platform/ddraw/display_drivers.h"
 #include "platform/drivers/sdl/sdl_driver.h"
 #include "platform/drivers/sdl/sdl_keys.h"
+#include "platform/user32/modal_loop.h"
 #include "platform/core/resources.h"
 #include "support/case_name.h"
 #include "support/dialog_templates.h"
@@ -108,7 +109,7 @@ class SdlDriver : public ::testing::Test {
 
   void TearDown() override {
     UntrackedAllocations untracked;
-    platform::WatchSdlMessageBoxes(nullptr);
+    platform::WatchMessageBoxes(nullptr);
     if (palette_) palette_->Release();
     if (primary_) primary_->Release();
     if (ddraw_) ddraw_->Release();
@@ -436,7 +437,7 @@ TEST_F(SdlMessageBox, IsDrawnOverThePageAndEnterClosesIt) {
   static BoxSeen seen;
   static int frames = 0;
   frames = 0;
-  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture& box) {
+  platform::WatchMessageBoxes([](const platform::MessageBoxPicture& box) {
     if (++frames == 1) {
       seen.picture = box.Pixels();
       seen.frame = box.Frame();
@@ -495,7 +496,7 @@ TEST_P(SdlMessageBoxCloses, WithOkAndLeavesNoInputForTheGame) {
   frames = 0;
   how = GetParam().how;
   missed = false;
-  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture& box) {
+  platform::WatchMessageBoxes([](const platform::MessageBoxPicture& box) {
     ++frames;
     const platform::BoxRect& target = how == 2 ? box.CloseButton() : box.OkButton();
     int x = (target.left + target.right) / 2, y = (target.top + target.bottom) / 2;
@@ -548,7 +549,7 @@ class SdlMessageBoxScripted : public SdlDriver {
 TEST_F(SdlMessageBoxScripted, TheScriptsAnswerClosesItWhenItFallsDue) {
   static int frames = 0;
   frames = 0;
-  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture&) { ++frames; });
+  platform::WatchMessageBoxes([](const platform::MessageBoxPicture&) { ++frames; });
   uint64_t openedUs = platform::CurrentDriver().Microseconds();
   EXPECT_EQ(MessageBoxA(window_, "Text", "Caption", MB_OK), IDOK);
   // Opened before its time (unless the machine was slow to start the test), the box
@@ -562,7 +563,7 @@ TEST_F(SdlMessageBoxScripted, TheScriptsAnswerClosesItWhenItFallsDue) {
 TEST_F(SdlMessageBox, LongTextIsWrappedToFitTheDisplay) {
   static size_t lines = 0;
   static platform::BoxRect frame;
-  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture& box) {
+  platform::WatchMessageBoxes([](const platform::MessageBoxPicture& box) {
     lines = box.LineCount();
     frame = box.Frame();
     Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
@@ -687,7 +688,7 @@ void LinePoint(platform::ModalDialog& dialog, const platform::DialogPicture& pic
 class SdlDialog : public SdlDriver {
  protected:
   void TearDown() override {
-    platform::WatchSdlDialogs(nullptr);
+    platform::WatchDialogs(nullptr);
     SdlDriver::TearDown();
   }
 };
@@ -698,7 +699,7 @@ TEST_F(SdlDialog, IsDrawnOverThePageAndADoubleClickOnALineChoosesIt) {
   static int frames = 0;
   frames = 0;
   shown.clear();
-  platform::WatchSdlDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
+  platform::WatchDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
     ++frames;
     if (frames == 2) {
       shown = Shown();
@@ -736,14 +737,14 @@ TEST_F(SdlDialog, AMessageBoxFromTheProcedureShowsOverTheDialog) {
   static uint32_t besideTheBox = 0;
   static int boxFrames = 0, dialogFrames = 0;
   boxFrames = dialogFrames = 0;
-  platform::WatchSdlDialogs([](platform::ModalDialog&, const platform::DialogPicture& picture) {
+  platform::WatchDialogs([](platform::ModalDialog&, const platform::DialogPicture& picture) {
     dialogFrame = picture.Window().frame;
     ++dialogFrames;
     if (dialogFrames == 2) Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);  // OK, no line
     if (dialogFrames == 4) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
     if (dialogFrames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
   });
-  platform::WatchSdlMessageBoxes([](const platform::MessageBoxPicture& box) {
+  platform::WatchMessageBoxes([](const platform::MessageBoxPicture& box) {
     if (++boxFrames == 2) {
       // The dialog's face, left of the box, inside the dialog's frame.
       int x = dialogFrame.left + 4, y = (box.Frame().top + box.Frame().bottom) / 2;
@@ -767,6 +768,68 @@ TEST_F(SdlDialog, AMessageBoxFromTheProcedureShowsOverTheDialog) {
   EXPECT_EQ(besideTheBox, 0xFFC0C0C0u);
 }
 
+// A dialog opened from a dialog's procedure shows over it, and the one beneath stays on
+// the display around it.
+INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK AskOnOkProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    HMODULE library = platform::RegisterResourceLibrary("SdlDialogs.dll");
+    platform::RegisterModuleResource(library, RT_DIALOG, "ASK", testing::BuildTemplate(testing::AskPlan()));
+    auto ask = static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(library, FindResourceA(library, "ASK", RT_DIALOG))));
+    EndDialog(dialog, 30 + DialogBoxIndirectParamA(nullptr, ask, dialog, AskProc, 0));
+    return TRUE;
+  }
+  return ChooserProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(SdlDialog, ADialogFromTheProcedureShowsOverTheDialogThatOpenedIt) {
+  static platform::BoxRect outer, inner;
+  static std::vector<uint32_t> shown;
+  static int outerFrames = 0, innerFrames = 0;
+  outerFrames = innerFrames = 0;
+  shown.clear();
+  platform::WatchDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
+    if (dialog.Name() == "ASK") {
+      if (++innerFrames == 2) {
+        inner = picture.Window().frame;
+        shown = Shown();
+        Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+      }
+    } else {
+      outer = picture.Window().frame;
+      if (++outerFrames == 2) Push(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+    }
+    if (outerFrames + innerFrames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, ChooserTemplate(), window_, AskOnOkProc, 0), 31);
+  ASSERT_EQ(shown.size(), 640u * 480u);
+  ASSERT_GT(inner.left, outer.left);
+  ASSERT_LT(inner.bottom, outer.bottom);
+  // The dialog beneath: its face and caption bar around the one over it.
+  int faceAround = 0;
+  for (int y = outer.top; y < outer.bottom; ++y) {
+    for (int x = outer.left; x < outer.right; ++x) {
+      if (!platform::BoxRect{inner.left, inner.top, inner.right, inner.bottom}.Contains(x, y)) {
+        faceAround += shown[static_cast<size_t>(y) * 640 + x] == 0xFFC0C0C0u;
+      }
+    }
+  }
+  EXPECT_GT(faceAround, 3000) << "the dialog beneath";
+  EXPECT_GT(CountIn(shown, platform::BoxRect{outer.left + 3, outer.top + 3, outer.right - 24, outer.top + 21}, 0xFFFFFFFF),
+            20)
+      << "the caption beneath";
+  EXPECT_GT(CountIn(shown, platform::BoxRect{inner.left + 3, inner.top + 3, inner.right - 24, inner.top + 21}, 0xFFFFFFFF),
+            10)
+      << "the caption over it";
+}
+
 struct DialogInputCase {
   const char* name;
   std::vector<SDL_Keycode> keys;
@@ -781,7 +844,7 @@ TEST_P(SdlDialogInput, EndsTheDialogAsAPlayerWould) {
   static int frames = 0;
   c = &GetParam();
   frames = 0;
-  platform::WatchSdlDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
+  platform::WatchDialogs([](platform::ModalDialog& dialog, const platform::DialogPicture& picture) {
     if (++frames != 2) {
       if (frames > 300) Push(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
       return;

@@ -9,7 +9,7 @@
 #include "platform/core/driver.h"
 #include "platform/core/resources.h"
 #include "platform/core/runtime.h"
-#include "platform/drivers/sdl/sdl_driver.h"
+#include "platform/drivers/sdl/sdl_pointer.h"
 #include "support/headless_platform.h"
 
 namespace lockstep {

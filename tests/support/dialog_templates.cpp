@@ -96,4 +96,17 @@ TemplatePlan ChooserPlan(bool extended, uint32_t listStyle) {
   return plan;
 }
 
+TemplatePlan AskPlan() {
+  TemplatePlan plan;
+  plan.title = u"Ask";
+  plan.cx = 100, plan.cy = 40;
+  TemplateItem ok;
+  ok.style = 0x50010001;  // BS_DEFPUSHBUTTON | WS_TABSTOP
+  ok.x = 25, ok.y = 18, ok.cx = 50, ok.cy = 14;
+  ok.id = 1;
+  ok.title = u"OK";
+  plan.items = {ok};
+  return plan;
+}
+
 }  // namespace lockstep::testing

@@ -34,4 +34,8 @@ std::string BuildTemplate(const TemplatePlan& plan);
 // The dialog most tests use: list box 1000, OK 1 (the default button) and Cancel 2.
 TemplatePlan ChooserPlan(bool extended, uint32_t listStyle = 0x50A10001);  // LBS_NOTIFY, scroll bar, border, tab stop
 
+// A small dialog with its OK button 1 only, to open from another dialog's procedure: it
+// lies inside the chooser, which shows around it.
+TemplatePlan AskPlan();
+
 }  // namespace lockstep::testing

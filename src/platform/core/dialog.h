@@ -1,7 +1,8 @@
-// A modal dialog as the drivers see it: what it shows (its caption, its controls in the
-// pixels of its client area) and what can be done to it (the player's mouse and keys,
-// the script's answers). The dialog manager in user32 keeps the dialog and calls its
-// procedure; a driver only shows it and hands it input, through Driver::RunDialog.
+// A modal dialog as its modal loop sees it: what it shows (its caption, its controls in
+// the pixels of its client area) and what can be done to it (the player's mouse and keys,
+// the script's answers). User32 keeps the dialogs (those from templates, and the message
+// box it builds in memory), runs their one modal loop and draws them over the page
+// (drivers/dialog_picture.h); the drivers never see them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,12 +18,16 @@ struct DialogRect {
 // A list box's lines sit inside its edge of this many pixels.
 constexpr int kListBoxEdge = 2;
 
+// A message box's icon.
+enum class MessageBoxIcon { None, Error, Question, Warning, Information };
+
 struct DialogControlView {
-  enum class Kind { PushButton, Text, Edit, ListBox, Other };
+  enum class Kind { PushButton, Text, Edit, ListBox, Icon, Other };
   Kind kind = Kind::Other;
   int id = 0;
   DialogRect rect;       // in the dialog's client area
-  std::string textUtf8;  // a button's label, a static or edit control's text
+  std::string textUtf8;  // a button's label, a static or edit control's text (a text's lines
+                         // broken by "\n", lineHeight apart when that is set)
   bool enabled = true;
   bool focused = false;
   bool isDefault = false;  // the push button that Enter presses
@@ -33,6 +38,7 @@ struct DialogControlView {
   int selection = -1;
   int topLine = 0;
   int lineHeight = 0;
+  MessageBoxIcon icon = MessageBoxIcon::None;  // an icon's picture
 };
 
 struct DialogView {
@@ -57,12 +63,14 @@ class ModalDialog {
   // same button is a click; a press on a list box line selects it; a double click on a
   // line selects it, tells the procedure (LBN_DBLCLK) and then presses the default button.
   virtual void MouseDown(int x, int y) = 0;
+  virtual void MouseMove(int, int) {}  // a button held down shows pressed only while pointed at
   virtual void MouseUp(int x, int y) = 0;
   virtual void DoubleClick(int x, int y) = 0;
   // A key pressed: arrows, Home, End, Page Up/Down move the list selection; Enter presses
   // the default button, Escape is Cancel, Tab (with shift: backwards) moves the focus,
   // Space presses the focused button.
   virtual void Key(uint32_t virtualKey, bool shift) = 0;
+  virtual void KeyUp(uint32_t) {}  // a message box's OK takes the space bar on its release
   // The caption bar's close button, or the window asked to close.
   virtual void Close() = 0;
 

@@ -1,14 +1,14 @@
 // The seam between the Windows stand-in and real output: one driver per run, chosen by
 // LOCKSTEP_DRIVER (drivers/driver_list.cpp). The interfaces above it never know which one
 // runs. A driver speaks the seam's terms: pixels and palettes (core/page.h), audio frames,
-// microseconds, and the input calls of core/input.h.
+// microseconds, and the input calls of user32/input.h. A driver is device input and
+// output only: the modal boxes and dialogs are user32's, drawn through the page overlay.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/core/dialog.h"
 #include "platform/core/page.h"
 
 namespace lockstep::platform {
@@ -21,10 +21,6 @@ struct AudioSpec {
   int channels = 2;
   int bufferFrames = 512;  // at most: a click's sound starts within about 12 ms
 };
-
-// A message box's icon, and how the box was closed.
-enum class MessageBoxIcon { None, Error, Question, Warning, Information };
-enum class MessageBoxAnswer { Ok, Cancel };
 
 class Driver {
  public:
@@ -49,8 +45,12 @@ class Driver {
   // Called on every message poll: gathers input (the script's and the device's) into the
   // message queue. The headless clock moves on a little here.
   virtual void Poll() = 0;
-  // Blocks until something can happen (input, a script command, or the closing timeout).
-  virtual void WaitForInput() = 0;
+  // Blocks until something can happen (input, a script command, or the closing timeout),
+  // or until the driver's clock reaches untilUs.
+  virtual void WaitForInput(uint64_t untilUs = UINT64_MAX) = 0;
+  // True when a person may answer what the program shows (sdl); false when only the
+  // script can (headless), so that a modal box the script leaves unanswered closes at once.
+  virtual bool Interactive() const = 0;
 
   // Display. The window shows the emulated display mode; Present shows the visible page.
   virtual bool OpenWindow(int width, int height, std::string& why) = 0;
@@ -81,17 +81,6 @@ class Driver {
   virtual void LockAudio() = 0;
   virtual void UnlockAudio() = 0;
   virtual void CloseAudio() = 0;
-
-  // Modal boxes with one OK button: Cancel when the box was closed otherwise (Escape, its
-  // close button); headless: answered by the script or at once.
-  virtual MessageBoxAnswer MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
-                                      MessageBoxIcon icon) = 0;
-
-  // A modal dialog (DialogBoxIndirectParamA): shown until it has ended, with the player's
-  // input or the script's answers handed to it; headless: logged as "dialog: <name>",
-  // answered by the script, cancelled when no answer is left. The dialog's procedure runs
-  // inside the calls made on it, and may open a message box from there.
-  virtual void RunDialog(ModalDialog& dialog) = 0;
 };
 
 // The drivers there are (drivers/driver_list.cpp): the one with this name, or null.

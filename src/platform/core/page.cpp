@@ -24,6 +24,25 @@ bool GetVisiblePage(VisiblePage& page) { return pageProvider && pageProvider(pag
 
 void SetPageOverlay(PageOverlay overlay) { Overlay() = std::move(overlay); }
 
+bool HasPageOverlay() { return static_cast<bool>(Overlay()); }
+
+std::vector<uint32_t> DisplayPicture(int width, int height) {
+  std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0xFF000000u);
+  VisiblePage page;
+  if (GetVisiblePage(page) && page.width == width && page.height == height) {
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+      for (int x = 0; x < width; ++x) {
+        const Rgb& colour = page.palette[in[x]];
+        picture[static_cast<size_t>(y) * width + x] =
+            0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
+      }
+    }
+  }
+  if (Overlay()) Overlay()(picture, width, height);
+  return picture;
+}
+
 void SetDisplaySize(int width, int height) {
   displayWidth = width;
   displayHeight = height;

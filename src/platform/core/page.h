@@ -46,6 +46,11 @@ struct PointerImage {
 // (0xAARRGGBB, width x height). Shots save the page with it. Empty: nothing.
 using PageOverlay = std::function<void(std::vector<uint32_t>& argb, int width, int height)>;
 void SetPageOverlay(PageOverlay overlay);
+bool HasPageOverlay();
+
+// The display as it shows now, width x height 0xAARRGGBB pixels: the visible page with
+// its palette (black where there is none of that size) and the overlay over it.
+std::vector<uint32_t> DisplayPicture(int width, int height);
 
 // Writes the visible page (palette applied, any overlay drawn over it) as an 8-bit RGB
 // PNG; false with a reason.

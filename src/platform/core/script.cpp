@@ -14,9 +14,9 @@
 #include <sstream>
 
 #include "platform/core/heap_use.h"
-#include "platform/core/input.h"
 #include "platform/core/page.h"
 #include "platform/core/runtime.h"
+#include "platform/user32/input.h"
 
 namespace lockstep::platform {
 namespace {

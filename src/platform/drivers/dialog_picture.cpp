@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/drivers/message_box_picture.h"
+
 namespace lockstep::platform {
 namespace {
 
@@ -81,8 +83,19 @@ void DialogPicture::DrawOver(std::vector<uint32_t>& argb) const {
         if (control.focused) DrawFocus(canvas, BoxRect{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4});
         break;
       }
-      case DialogControlView::Kind::Text:
-        canvas.Text(font, r.left, r.top, text, colour, r.right);
+      case DialogControlView::Kind::Text: {
+        // One line under another, at the control's line height or the font's.
+        int lineHeight = control.lineHeight > 0 ? control.lineHeight : (font ? font->height : kBoxFontPixels);
+        int top = r.top;
+        for (size_t from = 0; from <= text.size(); top += lineHeight) {
+          size_t to = std::min(text.find(U'\n', from), text.size());
+          canvas.Text(font, r.left, top, text.substr(from, to - from), colour, r.right);
+          from = to + 1;
+        }
+        break;
+      }
+      case DialogControlView::Kind::Icon:
+        DrawMessageBoxIcon(canvas, r.left, r.top, control.icon);
         break;
       case DialogControlView::Kind::Edit:
         DrawWell(canvas, r);

@@ -1,7 +1,9 @@
-// A modal dialog as the layer draws it over the page, in the classic look of its message
-// boxes (drivers/classic_look.h): centred on the display, its caption bar and close
-// button, and its controls at the places its template gives them. The real driver shows
-// it and finds what the player points at from it; the headless driver's shots save it.
+// A modal dialog or message box as the layer draws it over the page, in the classic
+// Windows look (drivers/classic_look.h): centred on the display, its caption bar and
+// close button, and its controls at the places its template (or the box's layout) gives
+// them. The modal loop (user32/modal_loop.h) draws every open one through the page
+// overlay, which the real driver shows and the shots save, and finds from it what the
+// player points at.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -35,10 +35,17 @@ std::map<HRSRC, CursorObject>& Loaded() {
 
 int displayCount = 0;  // the pointer shows while this is 0 or more
 HCURSOR currentCursor = nullptr;
+bool pointerShown = true;  // as the driver was last told
+
+void ShowPointer(bool shown) {
+  pointerShown = shown;
+  lockstep::platform::CurrentDriver().ShowPointer(shown);
+}
 
 void ResetPointer() {
   displayCount = 0;
   currentCursor = nullptr;
+  pointerShown = true;
 }
 
 HCURSOR Handle(CursorObject* object) { return reinterpret_cast<HCURSOR>(object); }
@@ -126,12 +133,18 @@ const platform::PointerImage* PictureOf(HICON icon) {
   return object && object->hasPicture ? &object->image : nullptr;
 }
 
+void ShowProgramPointer() {
+  if (!lockstep::platform::IsStarted()) return;
+  lockstep::platform::CurrentDriver().SetPointerImage(PictureOf(currentCursor));
+  lockstep::platform::CurrentDriver().ShowPointer(pointerShown);
+}
+
 }  // namespace lockstep::platform::user32
 
 int WINAPI ShowCursor(BOOL show) {
   lockstep::platform::RegisterResetHook(ResetPointer);
   displayCount += show ? 1 : -1;
-  if (lockstep::platform::IsStarted()) lockstep::platform::CurrentDriver().ShowPointer(displayCount >= 0);
+  if (lockstep::platform::IsStarted()) ShowPointer(displayCount >= 0);
   return displayCount;
 }
 
@@ -194,8 +207,7 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
   if (lockstep::platform::IsStarted()) {
     const CursorObject* object = Find(cursor);
     lockstep::platform::CurrentDriver().SetPointerImage(object && object->hasPicture ? &object->image : nullptr);
-    if (!cursor) lockstep::platform::CurrentDriver().ShowPointer(false);
-    else lockstep::platform::CurrentDriver().ShowPointer(displayCount >= 0);
+    ShowPointer(cursor && displayCount >= 0);
   }
   return previous;
 }

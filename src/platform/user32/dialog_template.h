@@ -1,7 +1,7 @@
 // Dialog templates as the resource compiler writes them (RT_DIALOG): the classic layout
 // (DLGTEMPLATE, DLGITEMTEMPLATE) and the extended one (DLGTEMPLATEEX, DLGITEMTEMPLATEEX),
 // read from bytes of a known length and checked against it at every step. Nothing here
-// knows windows: the dialog manager (user32/dialog.cpp) makes them from what is read.
+// knows windows: the dialog manager (user32/open_dialog.h) makes them from what is read.
 #pragma once
 #include <cstddef>
 #include <cstdint>

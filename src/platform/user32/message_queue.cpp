@@ -6,7 +6,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/driver.h"
-#include "platform/core/input.h"
+#include "platform/user32/input.h"
 #include "platform/core/runtime.h"
 #include "platform/user32/windows_internal.h"
 
@@ -78,6 +78,7 @@ void Append(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input)
 
 void Post(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = MainWindow();
+  if (!window) window = InnermostModalWindow();  // a dialog before the program's window
   if (!window) return;  // input with no window to go to is lost, as on Windows
   if (CountInWaitingRepeat(window, message, wParam, lParam)) return;
   Append(window, message, wParam, lParam, true);
@@ -121,6 +122,20 @@ void ForgetMessagesFor(HWND handle) {
     it = it->msg.hwnd == handle ? queue.erase(it) : it + 1;
   }
 }
+
+bool TakeInput(MSG& msg) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (!it->input) continue;
+    msg = it->msg;
+    queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool QuitWaiting() { return quitPosted; }
+
+bool KeyHeld(uint32_t virtualKey) { return keysDown[virtualKey & 0xFF]; }
 
 bool TakeMessageFor(HWND handle, MSG& msg) {
   for (auto it = queue.begin(); it != queue.end(); ++it) {

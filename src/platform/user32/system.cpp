@@ -1,9 +1,7 @@
-// System metrics, message boxes and wsprintfA.
+// System metrics and wsprintfA.
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/core/codepage.h"
-#include "platform/core/driver.h"
 #include "platform/core/page.h"
 #include "platform/core/runtime.h"
 #include "platform/user32/windows_internal.h"
@@ -27,27 +25,6 @@ int WINAPI GetSystemMetrics(int index) {
     default:
       return 0;
   }
-}
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  (void)owner;
-  if (!lockstep::platform::IsStarted()) return 0;
-  // A box without a caption is titled "Error", as on Windows.
-  std::string captionText = caption ? lockstep::platform::Cp932ToUtf8(caption) : "Error";
-  std::string bodyText = text ? lockstep::platform::Cp932ToUtf8(text) : "";
-  using lockstep::platform::MessageBoxIcon;
-  MessageBoxIcon icon = MessageBoxIcon::None;
-  switch (type & 0xF0) {
-    case MB_ICONHAND: icon = MessageBoxIcon::Error; break;
-    case MB_ICONQUESTION: icon = MessageBoxIcon::Question; break;
-    case MB_ICONEXCLAMATION: icon = MessageBoxIcon::Warning; break;
-    case MB_ICONINFORMATION: icon = MessageBoxIcon::Information; break;
-    default: break;
-  }
-  auto answer = lockstep::platform::CurrentDriver().MessageBox(captionText, bodyText, icon);
-  // A box with only an OK button answers OK however it was closed, as on Windows.
-  if (answer == lockstep::platform::MessageBoxAnswer::Cancel && (type & 0xF) != MB_OK) return IDCANCEL;
-  return IDOK;
 }
 
 int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...) {

@@ -36,6 +36,12 @@ std::string Fold(LPCSTR name) {
 
 HWND HandleOf(Window* window) { return reinterpret_cast<HWND>(window); }
 
+}  // namespace
+
+bool DriverWindowOpen() { return driverWindowOpen; }
+
+namespace {
+
 void ResetWindows() {
   if (driverWindowOpen && lockstep::platform::IsStarted()) lockstep::platform::CurrentDriver().CloseWindow();
   driverWindowOpen = false;

@@ -21,7 +21,7 @@ struct Window {
   bool visible = false;
   bool topmost = false;
   bool everShown = false;
-  // A dialog and its controls (user32/dialog.cpp) are windows too, so that every window
+  // A dialog and its controls (user32/open_dialog.h) are windows too, so that every window
   // call reaches them; they never become the main window.
   bool dialog = false;
   HWND parent = nullptr;  // a control's dialog
@@ -36,6 +36,20 @@ HWND AddWindow(std::unique_ptr<Window> window);
 // driver (a dialog's own posted messages, taken while the dialog runs).
 bool TakeMessageFor(HWND window, MSG& msg);
 void ForgetMessagesFor(HWND handle);
+// Takes the first waiting message of device input (the driver's or the script's), for
+// whatever window it was posted to: a modal loop's input.
+bool TakeInput(MSG& msg);
+// PostQuitMessage has been called and the quit not taken yet.
+bool QuitWaiting();
+// The key is down, as the input posted so far has it.
+bool KeyHeld(uint32_t virtualKey);
+// The driver shows the program's window (made by its first top-level window).
+bool DriverWindowOpen();
+// The innermost dialog the modal loop runs (user32/modal_loop.cpp), or null: input goes
+// to its window while the program has no main window.
+HWND InnermostModalWindow();
+// The pointer as the program set it (SetCursor, ShowCursor), given to the driver again.
+void ShowProgramPointer();
 void ResetQueue();
 
 // The picture behind a cursor or icon handle loaded from resources; null for the system

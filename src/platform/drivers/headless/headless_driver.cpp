@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/input.h"
 #include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
-#include "platform/drivers/dialog_picture.h"
+#include "platform/user32/input.h"
 
 namespace lockstep::platform {
 namespace {
@@ -20,20 +19,6 @@ constexpr uint64_t kCloseAfterScriptMs = 60000;  // closes a run the script left
 // One display, so that a choice of display driver has something to name: the list of
 // DirectDraw drivers shows the primary driver and this display's own.
 constexpr const char* kDisplayName = "Headless Display";
-
-// A message box or dialog line as the harness describes it: one line, breaks as "\n".
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      line += "\\n";
-    } else {
-      line += c;
-    }
-  }
-  return line;
-}
 
 class HeadlessDriver final : public Driver {
  public:
@@ -58,8 +43,14 @@ class HeadlessDriver final : public Driver {
 
   void Poll() override { AdvanceTo(nowUs_ + kPollStepUs); }
 
-  void WaitForInput() override {
+  void WaitForInput(uint64_t untilUs) override {
     uint64_t next = NextEventUs();
+    if (untilUs != UINT64_MAX) {
+      // A modal box waiting for its answer: to the next script command, never past the
+      // moment the answer falls due.
+      AdvanceTo(std::min(std::max(next, nowUs_ + 1), untilUs));
+      return;
+    }
     if (next == UINT64_MAX) {
       // Nothing will ever come: the closing request has gone out and was ignored.
       if (++idleWaits_ > 1000) {
@@ -72,6 +63,8 @@ class HeadlessDriver final : public Driver {
     AdvanceTo(std::max(next, nowUs_ + kPollStepUs));
   }
 
+  bool Interactive() const override { return false; }
+
   bool OpenWindow(int, int, std::string&) override { return true; }
   void ShowWindow(bool) override {}
   void CloseWindow() override {}
@@ -83,8 +76,8 @@ class HeadlessDriver final : public Driver {
 
   int DisplayCount() override { return 1; }
   std::string DisplayName(int index) override { return index == 0 ? kDisplayName : ""; }
-  // Told on standard error, as the boxes are, so that a run shows which display a chosen
-  // driver took.
+  // Told on standard error, as the modal boxes are, so that a run shows which display a
+  // chosen driver took.
   bool UseDisplay(int index, std::string& why) override {
     if (index != 0) {
       why = "no display " + std::to_string(index) + " (the headless driver has one)";
@@ -108,49 +101,6 @@ class HeadlessDriver final : public Driver {
   void LockAudio() override {}
   void UnlockAudio() override {}
   void CloseAudio() override { renderer_ = nullptr; }
-
-  MessageBoxAnswer MessageBox(const std::string& caption, const std::string& text, MessageBoxIcon) override {
-    std::fprintf(stderr, "messagebox: %s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-    std::fflush(stderr);
-    ScriptCommand answer;
-    if (!Script().TakeAnswer(answer)) return MessageBoxAnswer::Ok;  // closed with OK at once
-    if (answer.timeMs * 1000 > nowUs_) AdvanceTo(answer.timeMs * 1000);
-    return answer.answer == ScriptCommand::Answer::Cancel ? MessageBoxAnswer::Cancel : MessageBoxAnswer::Ok;
-  }
-
-  // Answered from the script, one answer after another while the dialog stays open (an
-  // OK that its procedure refuses needs the next one); with none left it is cancelled,
-  // and a dialog that will not close even then is ended with 0: no run waits on it. A
-  // shot taken while it waits for its answer shows it over the page.
-  void RunDialog(ModalDialog& dialog) override {
-    std::fprintf(stderr, "dialog: %s\n", OneLine(dialog.Name()).c_str());
-    std::fflush(stderr);
-    // A dialog opened from a dialog's procedure shows over the one that opened it.
-    dialogs_.push_back(&dialog);
-    SetPageOverlay([this](std::vector<uint32_t>& argb, int width, int height) {
-      for (ModalDialog* shown : dialogs_) DialogPicture(shown->View(), width, height).DrawOver(argb);
-    });
-    while (!dialog.Ended()) {
-      ScriptCommand answer;
-      if (!Script().TakeAnswer(answer)) {
-        dialog.AnswerCancel();
-        if (!dialog.Ended()) {
-          std::fprintf(stderr, "lockstep: headless: the dialog %s stays open when cancelled; ending it with 0\n",
-                       OneLine(dialog.Name()).c_str());
-          dialog.Abandon();
-        }
-        break;
-      }
-      if (answer.timeMs * 1000 > nowUs_) AdvanceTo(answer.timeMs * 1000);
-      switch (answer.answer) {
-        case ScriptCommand::Answer::Ok: dialog.AnswerOk(); break;
-        case ScriptCommand::Answer::Line: dialog.AnswerLine(answer.line); break;
-        case ScriptCommand::Answer::Cancel: dialog.AnswerCancel(); break;
-      }
-    }
-    dialogs_.pop_back();
-    if (dialogs_.empty()) SetPageOverlay(nullptr);
-  }
 
  private:
   uint64_t NextEventUs() const {
@@ -196,7 +146,6 @@ class HeadlessDriver final : public Driver {
 
   uint64_t nowUs_ = 0;
   uint64_t refreshes_ = 0;
-  std::vector<ModalDialog*> dialogs_;  // the open ones, innermost last
   bool closeSent_ = false;
   int idleWaits_ = 0;
   AudioSpec spec_;

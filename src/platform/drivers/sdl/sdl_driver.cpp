@@ -1,56 +1,28 @@
 #include "platform/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "platform/core/input.h"
+#include "platform/core/page.h"
 #include "platform/core/refresh.h"
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
-#include "platform/drivers/dialog_picture.h"
+#include "platform/drivers/sdl/sdl_audio.h"
 #include "platform/drivers/sdl/sdl_keys.h"
-#include "platform/drivers/sdl/sdl_message_box.h"
+#include "platform/drivers/sdl/sdl_pointer.h"
+#include "platform/drivers/sdl/sdl_screen.h"
 #include "platform/drivers/sdl/sdl_session_end.h"
+#include "platform/drivers/sdl/sdl_window_place.h"
+#include "platform/user32/input.h"
 
 namespace lockstep::platform {
 namespace {
 
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
-
-// ALSA writes each error on standard error as well: eight lines for every failed open
-// where there is no sound card, which say no more than the reason SDL gives us. The game
-// reports that reason itself, once; ALSA's own words are dropped.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void QuietAlsa() {
-  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetErrorHandler = int (*)(ErrorHandler);
-  // The library SDL loads for its ALSA output; kept loaded, as SDL keeps it.
-  static void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (!alsa) return;
-  auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(&IgnoreAlsaError);
-}
-
-MessageBoxWatcher& BoxWatcher() {
-  static MessageBoxWatcher watcher;
-  return watcher;
-}
-
-DialogWatcher& ShownDialogWatcher() {
-  static DialogWatcher watcher;
-  return watcher;
-}
 
 class SdlDriver final : public Driver {
  public:
@@ -67,8 +39,7 @@ class SdlDriver final : public Driver {
   ~SdlDriver() override {
     CloseAudio();
     CloseWindow();
-    for (auto& [imageAndScale, cursor] : cursors_) SDL_FreeCursor(cursor);
-    if (arrow_) SDL_FreeCursor(arrow_);
+    pointer_.Free();
     SDL_Quit();
     EndBySignalIfAsked();
   }
@@ -129,8 +100,8 @@ class SdlDriver final : public Driver {
     RunScript();
   }
 
-  void WaitForInput() override {
-    uint64_t nextMs = Script().NextEventMs();
+  void WaitForInput(uint64_t untilUs) override {
+    uint64_t nextMs = std::min(Script().NextEventMs(), untilUs == UINT64_MAX ? UINT64_MAX : (untilUs + 999) / 1000);
     uint64_t nowMs = Microseconds() / 1000;
     int timeout = 10;
     if (nextMs != UINT64_MAX) timeout = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(nextMs - nowMs), 0, 10));
@@ -139,11 +110,13 @@ class SdlDriver final : public Driver {
     if (window_ && Microseconds() - lastPresentUs_ >= kRefreshUs) Present();
   }
 
+  bool Interactive() const override { return true; }
+
   bool OpenWindow(int width, int height, std::string& why) override {
     if (!StartVideo(why)) return false;
     displayWidth_ = width > 0 ? width : 640;
     displayHeight_ = height > 0 ? height : 480;
-    windowed_ = CurrentSettings().windowed;
+    place_.SetWindowed(CurrentSettings().windowed);
     // A display chosen while there were more than there are now: the first one.
     if (display_ >= SDL_GetNumVideoDisplays()) display_ = 0;
     int scale = WindowScale();
@@ -152,7 +125,7 @@ class SdlDriver final : public Driver {
     int windowWidth = displayWidth_ * scale, windowHeight = displayHeight_ * scale;
     SDL_DisplayMode desktop;
     SDL_Rect bounds;
-    if (!windowed_ && SDL_GetDesktopDisplayMode(display_, &desktop) == 0 &&
+    if (!place_.Windowed() && SDL_GetDesktopDisplayMode(display_, &desktop) == 0 &&
         SDL_GetDisplayBounds(display_, &bounds) == 0) {
       // Made at the desktop's size from the start, so that the whole screen is the game's
       // even where no window manager takes a window full screen.
@@ -161,7 +134,7 @@ class SdlDriver final : public Driver {
       windowWidth = desktop.w;
       windowHeight = desktop.h;
     }
-    Uint32 flags = SDL_WINDOW_HIDDEN | (windowed_ ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (place_.Windowed() ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_ = SDL_CreateWindow("Lockstep", x, y, windowWidth, windowHeight, flags);
     if (!window_) {
       why = std::string("no window: ") + SDL_GetError();
@@ -169,7 +142,7 @@ class SdlDriver final : public Driver {
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_ || !MakeTexture()) {
+    if (!renderer_ || !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
       why = std::string("no renderer: ") + SDL_GetError();
       CloseWindow();
       return false;
@@ -189,11 +162,9 @@ class SdlDriver final : public Driver {
   }
 
   void CloseWindow() override {
-    pageInTexture_ = false;
-    if (texture_) SDL_DestroyTexture(texture_);
+    screen_.Destroy();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
   }
@@ -201,7 +172,7 @@ class SdlDriver final : public Driver {
   bool SetDisplayMode(int width, int height, int, std::string& why) override {
     displayWidth_ = width;
     displayHeight_ = height;
-    if (renderer_ && !MakeTexture()) {
+    if (renderer_ && !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
       why = SDL_GetError();
       return false;
     }
@@ -209,16 +180,15 @@ class SdlDriver final : public Driver {
   }
 
   void Present() override {
-    if (!renderer_ || !texture_) return;
+    if (!renderer_ || !screen_.Ready()) return;
     VisiblePage page;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (box_ && box_->Width() == textureWidth_ && box_->Height() == textureHeight_) {
-      PresentPicture(box_->Pixels());
-    } else if (dialog_) {
-      PresentPicture(DialogOverPage());
-    } else if (GetVisiblePage(page) && page.width == textureWidth_ && page.height == textureHeight_) {
-      PresentPage(page);
+    if (HasPageOverlay()) {
+      // A box or dialog over the page.
+      screen_.ShowPicture(DisplayPicture(screen_.Width(), screen_.Height()));
+    } else if (GetVisiblePage(page) && page.width == screen_.Width() && page.height == screen_.Height()) {
+      screen_.ShowPage(page);
     }
     SDL_RenderPresent(renderer_);
     lastPresentUs_ = Microseconds();
@@ -269,59 +239,13 @@ class SdlDriver final : public Driver {
   }
 
   bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioRenderer renderer, std::string& why) override {
-    CloseAudio();
-    QuietAlsa();
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      why = std::string("no audio: ") + SDL_GetError();
-      return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = wanted.sampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(wanted.channels);
-    want.samples = static_cast<Uint16>(std::clamp(wanted.bufferFrames, 64, 512));
-    want.callback = &SdlDriver::AudioThunk;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    renderer_audio_ = std::move(renderer);
-    audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audioDevice_ == 0) {
-      why = std::string("no audio device: ") + SDL_GetError();
-      renderer_audio_ = nullptr;
-      return false;
-    }
-    spec_ = wanted;
-    spec_.bufferFrames = have.samples;
-    obtained = spec_;
-    SDL_PauseAudioDevice(audioDevice_, 0);
-    return true;
+    return audio_.Open(wanted, obtained, std::move(renderer), why);
   }
-  void LockAudio() override {
-    if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
-  }
-  void UnlockAudio() override {
-    if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
-  }
-  void CloseAudio() override {
-    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
-    audioDevice_ = 0;
-    renderer_audio_ = nullptr;
-  }
-
-  MessageBoxAnswer MessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) override {
-    return RunMessageBox(caption, text, icon);
-  }
-
-  void RunDialog(ModalDialog& dialog) override { RunModalDialog(dialog); }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
+  void CloseAudio() override { audio_.Close(); }
 
  private:
-  static void AudioThunk(void* userdata, Uint8* stream, int length) {
-    auto* self = static_cast<SdlDriver*>(userdata);
-    std::fill(stream, stream + length, Uint8{0});
-    int frames = length / static_cast<int>(sizeof(int16_t) * self->spec_.channels);
-    if (self->renderer_audio_) self->renderer_audio_(reinterpret_cast<int16_t*>(stream), frames);
-  }
-
   // SDL falls back to its invisible off-screen video when there is no display; a player
   // would then see nothing at all. Only a run that asks for it (SDL_VIDEODRIVER) gets it.
   static bool RealDisplay() {
@@ -360,23 +284,9 @@ class SdlDriver final : public Driver {
     return display_;
   }
 
-  // Full screen: the window leaves full screen, takes the chosen display's place and size
-  // and fills it again. A window: centred on the chosen display.
   void MoveToDisplay() {
-    SDL_Rect bounds;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDisplayBounds(display_, &bounds) != 0 || SDL_GetDesktopDisplayMode(display_, &desktop) != 0) return;
-    pageInTexture_ = false;
-    windowedPlace_.reset();  // a place on the display the window has left
-    if (windowed_) {
-      int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
-      SDL_SetWindowPosition(window_, centred, centred);
-    } else {
-      SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, desktop.w, desktop.h);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    screen_.Forget();
+    if (!place_.MoveTo(window_, display_)) return;
     ApplyPointer();
     Present();
   }
@@ -394,50 +304,14 @@ class SdlDriver final : public Driver {
     return std::max(scale, 1);
   }
 
-  // The display's texture takes each frame in the order its renderer uploads without
-  // converting: GL takes its texels in red, green, blue, alpha byte order as they are,
-  // and Mesa converts any other order pixel by pixel on every upload (a third of the main
-  // thread's time a frame under the software GL of a machine without a GPU); SDL's own
-  // software renderer draws the window's blue, green, red, alpha order straight.
-  bool MakeTexture() {
-    pageInTexture_ = false;
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_RendererInfo info{};
-    const bool gl = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
-                    std::strncmp(info.name, "opengl", 6) == 0;
-    textureFormat_ = gl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
-    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, displayWidth_,
-                                 displayHeight_);
-    textureWidth_ = displayWidth_;
-    textureHeight_ = displayHeight_;
-    return texture_ != nullptr;
-  }
-
-  // A colour 0xAARRGGBB as a texel of the display's texture.
-  uint32_t Texel(uint32_t argb) const {
-    if (textureFormat_ == SDL_PIXELFORMAT_ARGB8888) return argb;
-    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
-  }
-
-  // The display, scaled by whole steps where it fits and always with its shape kept.
-  SDL_Rect TargetRect() const {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    double fit = std::min(static_cast<double>(outW) / displayWidth_, static_cast<double>(outH) / displayHeight_);
-    double scale = fit >= 1.0 ? static_cast<int>(fit) : fit;
-    int w = static_cast<int>(displayWidth_ * scale);
-    int h = static_cast<int>(displayHeight_ * scale);
-    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-  }
-
   int Scale() const {
     if (!renderer_) return 1;
-    SDL_Rect target = TargetRect();
+    SDL_Rect target = screen_.Target();
     return std::max(1, target.w / displayWidth_);
   }
 
   void ToDisplay(int windowX, int windowY, int& x, int& y) const {
-    SDL_Rect target = TargetRect();
+    SDL_Rect target = screen_.Target();
     int winW = 0, winH = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(window_, &winW, &winH);
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -459,27 +333,7 @@ class SdlDriver final : public Driver {
     PostPointerMove(x, y);
   }
 
-  void ApplyPointer() {
-    if (!pointerImage_) {
-      if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-      SDL_SetCursor(arrow_);
-      return;
-    }
-    int scale = Scale();
-    auto imageAndScale = std::make_pair(pointerImage_, scale);
-    auto found = cursors_.find(imageAndScale);
-    if (found == cursors_.end()) {
-      const PointerImage& image = *pointerImage_;
-      SDL_Surface* surface = MakePictureSurface(image, scale);
-      if (!surface) return;
-      // The hot spot grows with the picture, so it lands on the pixel the game is told of.
-      SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX * scale, image.hotY * scale);
-      SDL_FreeSurface(surface);
-      if (!cursor) return;
-      found = cursors_.emplace(imageAndScale, cursor).first;
-    }
-    SDL_SetCursor(found->second);
-  }
+  void ApplyPointer() { pointer_.Show(pointerImage_, Scale()); }
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
@@ -491,7 +345,7 @@ class SdlDriver final : public Driver {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          pageInTexture_ = false;
+          screen_.Forget();
           ApplyPointer();
           Present();
         }
@@ -499,7 +353,7 @@ class SdlDriver final : public Driver {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone: the next frame uploads the whole page.
-        pageInTexture_ = false;
+        screen_.Forget();
         Present();
         break;
       case SDL_MOUSEMOTION:
@@ -539,454 +393,34 @@ class SdlDriver final : public Driver {
 
   void ToggleFullScreen() {
     if (!window_) return;
-    pageInTexture_ = false;
-    windowed_ = !windowed_;
-    int display = CurrentDisplay();
-    if (!windowed_) {
-      // Where the player left the window, to put it back there: the moves and the sizes
-      // below would otherwise leave it in the display's corner, under a window manager
-      // with its title bar off the screen.
-      WindowPlace place;
-      SDL_GetWindowPosition(window_, &place.x, &place.y);
-      SDL_GetWindowSize(window_, &place.w, &place.h);
-      SDL_GetWindowBordersSize(window_, &place.top, &place.left, nullptr, nullptr);
-      windowedPlace_ = place;
-    }
-    SDL_DisplayMode desktop;
-    SDL_Rect bounds;
-    if (!windowed_ && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
-        SDL_GetDisplayBounds(display, &bounds) == 0) {
-      // Back at the desktop's size first: where no window manager takes the window full
-      // screen, it would otherwise keep its windowed size at the desktop's scale. The
-      // display is the one the window is on.
-      SDL_SetWindowResizable(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, desktop.w, desktop.h);
-    }
-    SDL_SetWindowFullscreen(window_, windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (windowed_) {
-      SDL_SetWindowResizable(window_, SDL_TRUE);
-      if (windowedPlace_) {
-        // SDL places the window by its inside and takes the frame off by the borders it
-        // knows; just out of full screen it knows none yet, so the frame (title bar and
-        // edges) is taken off here, or the window would come back lower by a title bar.
-        int top = 0, left = 0;
-        SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
-        SDL_SetWindowSize(window_, windowedPlace_->w, windowedPlace_->h);
-        SDL_SetWindowPosition(window_, windowedPlace_->x - windowedPlace_->left + left,
-                              windowedPlace_->y - windowedPlace_->top + top);
-      } else {
-        // Never a window before: the size it would have been opened at, in the middle.
-        int scale = WindowScale();
-        int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        SDL_SetWindowSize(window_, displayWidth_ * scale, displayHeight_ * scale);
-        SDL_SetWindowPosition(window_, centred, centred);
-      }
-    }
+    screen_.Forget();
+    int scale = WindowScale();
+    place_.Toggle(window_, CurrentDisplay(), displayWidth_ * scale, displayHeight_ * scale);
     ApplyPointer();
     Present();
   }
 
-  // The message box: modal, drawn over a copy of the visible page. While it is open the
-  // window keeps repainting and answering the window manager, and the game waits; a
-  // click on OK or the close button, Enter, Escape or the space bar closes it, as does
-  // the script's answer when it falls due, a request to close the window, or SIGTERM.
-  MessageBoxAnswer RunMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) {
-    if (!renderer_ || !texture_) {
-      // No window to draw on: the box is told on standard error and closed with OK.
-      std::fprintf(stderr, "messagebox: %s: %s\n", caption.c_str(), text.c_str());
-      std::fflush(stderr);
-      return MessageBoxAnswer::Ok;
-    }
-    // A box that a dialog's procedure opens shows over the dialog.
-    MessageBoxPicture box(dialog_ ? DialogOverPage() : PageAsPicture(), textureWidth_, textureHeight_, caption, text, icon);
-    box_ = &box;
-    ScriptCommand scripted;
-    bool answerScripted = Script().TakeAnswer(scripted);
-    SDL_ShowCursor(SDL_ENABLE);
-    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    SDL_SetCursor(arrow_);
-    std::optional<MessageBoxAnswer> answer;
-    bool okHeld = false, closeHeld = false, spaceHeld = false;
-    while (!answer) {
-      Present();
-      if (BoxWatcher()) BoxWatcher()(box);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(kRefreshUs / 1000))) {
-        do {
-          answer = BoxEvent(box, event, okHeld, closeHeld, spaceHeld);
-        } while (!answer && SDL_PollEvent(&event));
-      }
-      if (TakeEndSignal()) {
-        PostClose();
-        answer = MessageBoxAnswer::Cancel;
-      }
-      uint64_t nowMs = Microseconds() / 1000;
-      if (!answer && answerScripted && nowMs >= scripted.timeMs) {
-        answer = scripted.answer == ScriptCommand::Answer::Cancel ? MessageBoxAnswer::Cancel : MessageBoxAnswer::Ok;
-      }
-      RunScript();
-    }
-    box_ = nullptr;
-    ShowPointer(pointerVisible_);
-    ApplyPointer();
-    Present();
-    return *answer;
-  }
-
-  // The dialog: modal, drawn over the visible page; before the game has a window (the
-  // display dialog at start-up) it opens one of its own for the time the dialog shows.
-  // The player's mouse and keys go to the dialog; the script's answers, each when its
-  // time has come, one after another while the dialog stays open; a request to close the
-  // window, or SIGTERM, closes the dialog (and a dialog that will not close then is
-  // ended with 0).
-  void RunModalDialog(ModalDialog& dialog) {
-    bool ownWindow = false;
-    if (!renderer_ || !texture_) {
-      std::string why;
-      if (!OpenWindow(displayWidth_, displayHeight_, why)) {
-        std::fprintf(stderr, "lockstep: the dialog %s cannot be shown (%s); cancelled\n", dialog.Name().c_str(),
-                     why.c_str());
-        dialog.AnswerCancel();
-        if (!dialog.Ended()) dialog.Abandon();
-        return;
-      }
-      ownWindow = true;
-      ShowWindow(true);
-    }
-    ModalDialog* outer = dialog_;
-    dialog_ = &dialog;
-    SetPageOverlay([this](std::vector<uint32_t>& argb, int width, int height) {
-      if (dialog_) DialogPicture(dialog_->View(), width, height).DrawOver(argb);
-    });
-    SDL_ShowCursor(SDL_ENABLE);
-    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    SDL_SetCursor(arrow_);
-    ScriptCommand scripted;
-    bool answerScripted = Script().TakeAnswer(scripted);
-    bool closeHeld = false;
-    while (!dialog.Ended()) {
-      Present();
-      if (ShownDialogWatcher()) ShownDialogWatcher()(dialog, DialogPicture(dialog.View(), textureWidth_, textureHeight_));
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(kRefreshUs / 1000))) {
-        do {
-          DialogEvent(dialog, event, closeHeld);
-        } while (!dialog.Ended() && SDL_PollEvent(&event));
-      }
-      if (!dialog.Ended() && TakeEndSignal()) {
-        PostClose();
-        dialog.Close();
-        if (!dialog.Ended()) dialog.Abandon();
-      }
-      uint64_t nowMs = Microseconds() / 1000;
-      if (!dialog.Ended() && answerScripted && nowMs >= scripted.timeMs) {
-        switch (scripted.answer) {
-          case ScriptCommand::Answer::Ok: dialog.AnswerOk(); break;
-          case ScriptCommand::Answer::Line: dialog.AnswerLine(scripted.line); break;
-          case ScriptCommand::Answer::Cancel: dialog.AnswerCancel(); break;
-        }
-        answerScripted = !dialog.Ended() && Script().TakeAnswer(scripted);
-      }
-      RunScript();
-    }
-    dialog_ = outer;
-    dialogClosePressed_ = false;
-    if (!dialog_) SetPageOverlay(nullptr);
-    if (ownWindow) {
-      CloseWindow();
-      return;
-    }
-    ShowPointer(pointerVisible_);
-    ApplyPointer();
-    Present();
-  }
-
-  void DialogEvent(ModalDialog& dialog, const SDL_Event& event, bool& closeHeld) {
-    int x = 0, y = 0;
-    DialogPicture picture(dialog.View(), textureWidth_, textureHeight_);
-    const BoxRect& closeButton = picture.Window().closeButton;
-    bool hasClose = picture.Window().hasCloseButton;
-    switch (event.type) {
-      case SDL_QUIT:
-        PostClose();
-        dialog.Close();
-        if (!dialog.Ended()) dialog.Abandon();
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          PostClose();
-          dialog.Close();
-          if (!dialog.Ended()) dialog.Abandon();
-        }
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        if (hasClose && closeButton.Contains(x, y)) {
-          closeHeld = true;
-          dialogClosePressed_ = true;
-        } else if (event.button.clicks >= 2) {
-          dialog.DoubleClick(x - picture.ClientLeft(), y - picture.ClientTop());
-        } else {
-          dialog.MouseDown(x - picture.ClientLeft(), y - picture.ClientTop());
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        ToDisplay(event.motion.x, event.motion.y, x, y);
-        dialogClosePressed_ = closeHeld && closeButton.Contains(x, y);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        if (closeHeld) {
-          closeHeld = false;
-          dialogClosePressed_ = false;
-          if (closeButton.Contains(x, y)) dialog.Close();
-        } else {
-          dialog.MouseUp(x - picture.ClientLeft(), y - picture.ClientTop());
-        }
-        break;
-      case SDL_KEYDOWN: {
-        SDL_Keycode code = event.key.keysym.sym;
-        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt) {
-          if (!event.key.repeat) ToggleFullScreen();
-          SDL_SetCursor(arrow_);  // the dialog keeps the arrow
-          break;
-        }
-        if (code == SDLK_F4 && alt) {
-          dialog.Close();
-          break;
-        }
-        KeyMessage message = KeyMessageFromSdl(event.key.keysym);
-        if (message.virtualKey && !message.system) dialog.Key(message.virtualKey, (event.key.keysym.mod & KMOD_SHIFT) != 0);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
-  // The visible page with the open dialog over it.
-  std::vector<uint32_t> DialogOverPage() const {
-    std::vector<uint32_t> picture = PageAsPicture();
-    DialogPicture shown(dialog_->View(), textureWidth_, textureHeight_);
-    shown.PressClose(dialogClosePressed_);
-    shown.DrawOver(picture);
-    return picture;
-  }
-
-  std::optional<MessageBoxAnswer> BoxEvent(MessageBoxPicture& box, const SDL_Event& event, bool& okHeld,
-                                           bool& closeHeld, bool& spaceHeld) {
-    int x = 0, y = 0;
-    switch (event.type) {
-      case SDL_QUIT:
-        PostClose();
-        return MessageBoxAnswer::Cancel;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          PostClose();
-          return MessageBoxAnswer::Cancel;
-        }
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        okHeld = box.OkButton().Contains(x, y);
-        closeHeld = box.CloseButton().Contains(x, y);
-        box.PressOk(okHeld);
-        box.PressClose(closeHeld);
-        break;
-      case SDL_MOUSEMOTION:
-        ToDisplay(event.motion.x, event.motion.y, x, y);
-        box.PressOk(okHeld && box.OkButton().Contains(x, y));
-        box.PressClose(closeHeld && box.CloseButton().Contains(x, y));
-        break;
-      case SDL_MOUSEBUTTONUP: {
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        ToDisplay(event.button.x, event.button.y, x, y);
-        bool onOk = okHeld && box.OkButton().Contains(x, y);
-        bool onClose = closeHeld && box.CloseButton().Contains(x, y);
-        okHeld = closeHeld = false;
-        box.PressOk(false);
-        box.PressClose(false);
-        if (onOk) return MessageBoxAnswer::Ok;
-        if (onClose) return MessageBoxAnswer::Cancel;
-        break;
-      }
-      case SDL_KEYDOWN: {
-        SDL_Keycode code = event.key.keysym.sym;
-        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt) {
-          if (!event.key.repeat) ToggleFullScreen();
-          SDL_SetCursor(arrow_);  // the box keeps the arrow
-          break;
-        }
-        if (code == SDLK_RETURN || code == SDLK_KP_ENTER) return MessageBoxAnswer::Ok;
-        if (code == SDLK_ESCAPE || (code == SDLK_F4 && alt)) return MessageBoxAnswer::Cancel;
-        if (code == SDLK_SPACE) {
-          spaceHeld = true;
-          box.PressOk(true);
-        }
-        break;
-      }
-      case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_SPACE && spaceHeld) {
-          box.PressOk(false);
-          return MessageBoxAnswer::Ok;
-        }
-        break;
-      default:
-        break;
-    }
-    return std::nullopt;
-  }
-
-  // The visible page with its palette applied (black before any display exists).
-  std::vector<uint32_t> PageAsPicture() const {
-    std::vector<uint32_t> picture(static_cast<size_t>(textureWidth_) * textureHeight_, 0xFF000000u);
-    VisiblePage page;
-    if (!GetVisiblePage(page) || page.width != textureWidth_ || page.height != textureHeight_) return picture;
-    for (int y = 0; y < page.height; ++y) {
-      const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-      for (int x = 0; x < page.width; ++x) {
-        const Rgb& colour = page.palette[in[x]];
-        picture[static_cast<size_t>(y) * page.width + x] =
-            0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
-      }
-    }
-    return picture;
-  }
-
-  // The page into the texture and onto the window. The texture keeps what the last frame
-  // put there, so only the band of rows from the first to the last that differ from that
-  // frame's page is converted and uploaded (nothing, where the page stands still). A
-  // palette change (the fades) redoes every row, as does a texture that is new or lost,
-  // or one that held a box or a dialog, and a window resized, moved or taken in or out
-  // of full screen.
-  void PresentPage(const VisiblePage& page) {
-    const size_t width = static_cast<size_t>(page.width);
-    const int height = page.height;
-    int first = 0, last = height - 1;
-    if (!pageInTexture_ || std::memcmp(shownPalette_, page.palette, sizeof shownPalette_) != 0 ||
-        shownPixels_.size() != width * static_cast<size_t>(height)) {
-      std::memcpy(shownPalette_, page.palette, sizeof shownPalette_);
-      for (int i = 0; i < 256; ++i) {
-        colours_[i] = Texel(0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 |
-                            page.palette[i].b);
-      }
-      shownPixels_.resize(width * static_cast<size_t>(height));
-    } else {
-      auto same = [&](int y) {
-        const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-        return std::memcmp(row, &shownPixels_[static_cast<size_t>(y) * width], width) == 0;
-      };
-      while (first < height && same(first)) ++first;
-      while (last > first && same(last)) --last;
-    }
-    if (first <= last) {
-      SDL_Rect band{0, first, page.width, last - first + 1};
-      void* pixels = nullptr;
-      int pitch = 0;
-      pageInTexture_ = SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0;
-      if (pageInTexture_) {
-        for (int y = first; y <= last; ++y) {
-          const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-          std::memcpy(&shownPixels_[static_cast<size_t>(y) * width], in, width);
-          auto* out =
-              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y - first) * pitch);
-          for (size_t x = 0; x < width; ++x) out[x] = colours_[in[x]];
-        }
-        SDL_UnlockTexture(texture_);
-      }
-    }
-    SDL_Rect target = TargetRect();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
-
-  // A picture of the whole display (a box or a dialog over the page).
-  void PresentPicture(const std::vector<uint32_t>& picture) {
-    if (picture.size() != static_cast<size_t>(textureWidth_) * textureHeight_) return;
-    pageInTexture_ = false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < textureHeight_; ++y) {
-      const uint32_t* in = &picture[static_cast<size_t>(y) * textureWidth_];
-      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-      for (int x = 0; x < textureWidth_; ++x) out[x] = Texel(in[x]);
-    }
-    SDL_UnlockTexture(texture_);
-    SDL_Rect target = TargetRect();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
-
-  MessageBoxPicture* box_ = nullptr;
-  ModalDialog* dialog_ = nullptr;
-  bool dialogClosePressed_ = false;
   uint64_t frequency_ = 1;
   uint64_t start_ = 0;
   uint64_t refreshes_ = 0;
   uint64_t lastPresentUs_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  // What the texture holds of the page: its indices and palette as last uploaded, and
-  // that palette as texels. Only while pageInTexture_ are they the texture's contents.
-  bool pageInTexture_ = false;
-  std::vector<uint8_t> shownPixels_;
-  Rgb shownPalette_[256] = {};
-  uint32_t colours_[256] = {};
+  SdlScreen screen_;
   int displayWidth_ = 640;
   int displayHeight_ = 480;
-  bool windowed_ = false;
-  // The window's place before it took the whole screen: its inside, and its frame.
-  struct WindowPlace {
-    int x = 0, y = 0, w = 0, h = 0;
-    int top = 0, left = 0;
-  };
-  std::optional<WindowPlace> windowedPlace_;
+  SdlWindowPlace place_;
   int display_ = 0;  // the display the window takes (UseDisplay)
   int pointerX_ = -1;
   int pointerY_ = -1;
   bool pointerVisible_ = true;
   const PointerImage* pointerImage_ = nullptr;
-  SDL_Cursor* arrow_ = nullptr;
-  std::map<std::pair<const PointerImage*, int>, SDL_Cursor*> cursors_;
-  SDL_AudioDeviceID audioDevice_ = 0;
-  AudioSpec spec_;
-  AudioRenderer renderer_audio_;
+  SdlPointer pointer_;
+  SdlAudio audio_;
 };
 
 }  // namespace
 
 std::unique_ptr<Driver> CreateSdlDriver() { return std::make_unique<SdlDriver>(); }
-
-void WatchSdlMessageBoxes(MessageBoxWatcher watcher) { BoxWatcher() = std::move(watcher); }
-
-void WatchSdlDialogs(DialogWatcher watcher) { ShownDialogWatcher() = std::move(watcher); }
-
-SDL_Surface* MakePictureSurface(const PointerImage& image, int scale) {
-  if (image.width <= 0 || image.height <= 0 || scale < 1 ||
-      image.argb.size() != static_cast<size_t>(image.width) * image.height) {
-    return nullptr;
-  }
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, image.width * scale, image.height * scale, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return nullptr;
-  for (int y = 0; y < surface->h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) row[x] = image.argb[static_cast<size_t>(y / scale) * image.width + x / scale];
-  }
-  return surface;
-}
 
 }  // namespace lockstep::platform

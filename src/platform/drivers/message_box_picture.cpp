@@ -1,4 +1,4 @@
-#include "platform/drivers/sdl/sdl_message_box.h"
+#include "platform/drivers/message_box_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +63,24 @@ std::vector<std::u32string> WrapLines(const std::optional<fonts::ScaledFont>& fo
   }
   flush();
   return lines;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 bool InCircle(double x, double y, double cx, double cy, double radius) {
@@ -167,86 +185,73 @@ void DrawIcon(Canvas& canvas, int x, int y, MessageBoxIcon icon, const std::opti
 
 }  // namespace
 
-MessageBoxPicture::MessageBoxPicture(std::vector<uint32_t> page, int width, int height, const std::string& captionUtf8,
-                                     const std::string& textUtf8, MessageBoxIcon icon)
-    : page_(std::move(page)), width_(width), height_(height), icon_(icon) {
-  page_.resize(static_cast<size_t>(width_) * height_, 0xFF000000u);
-  Layout(captionUtf8, textUtf8);
-  Draw();
-}
-
-void MessageBoxPicture::Layout(const std::string& captionUtf8, const std::string& textUtf8) {
+DialogView MessageBoxView(const std::string& captionUtf8, const std::string& textUtf8, MessageBoxIcon icon,
+                          int displayWidth, int displayHeight, size_t* lineCount) {
   std::optional<fonts::ScaledFont> font = BoxFont(false), captionFont = BoxFont(true);
-  caption_ = DecodeUtf8(captionUtf8);
-  lineHeight_ = (font ? font->height : kFontPixels) + kLineGap;
+  int lineHeight = (font ? font->height : kFontPixels) + kLineGap;
 
   // Text wider than five eighths of the display is wrapped, as Windows does.
-  int iconSpace = icon_ == MessageBoxIcon::None ? 0 : kIconSize + kIconGap;
-  int maxText = std::max(width_ * 5 / 8, 64);
-  lines_ = WrapLines(font, DecodeUtf8(textUtf8), maxText);
+  int iconSpace = icon == MessageBoxIcon::None ? 0 : kIconSize + kIconGap;
+  int maxText = std::max(displayWidth * 5 / 8, 64);
+  std::vector<std::u32string> lines = WrapLines(font, DecodeUtf8(textUtf8), maxText);
   int textWidth = 0;
-  for (const std::u32string& line : lines_) textWidth = std::max(textWidth, TextWidth(font, line));
-  int textHeight = static_cast<int>(lines_.size()) * lineHeight_;
+  for (const std::u32string& line : lines) textWidth = std::max(textWidth, TextWidth(font, line));
   // The text never runs off the display: lines beyond what fits are left out.
-  int maxLines = std::max(1, (height_ - 2 * kBorder - kCaptionHeight - 3 * kMargin - kButtonHeight - 8) / lineHeight_);
-  if (static_cast<int>(lines_.size()) > maxLines) {
-    lines_.resize(static_cast<size_t>(maxLines));
-    textHeight = maxLines * lineHeight_;
-  }
+  int maxLines =
+      std::max(1, (displayHeight - 2 * kBorder - kCaptionHeight - 3 * kMargin - kButtonHeight - 8) / lineHeight);
+  if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
+  int textHeight = static_cast<int>(lines.size()) * lineHeight;
+  if (lineCount) *lineCount = lines.size();
 
-  int captionWidth = TextWidth(captionFont, caption_) + 4 + 16 + 8;
+  int captionWidth = TextWidth(captionFont, DecodeUtf8(captionUtf8)) + 4 + 16 + 8;
   int clientWidth = std::max({kMargin + iconSpace + textWidth + kMargin + 4, kButtonWidth + 2 * kMargin + 40,
                               captionWidth, 140});
-  clientWidth = std::min(clientWidth, width_ - 2 * kBorder);
-  int bodyHeight = std::max(icon_ == MessageBoxIcon::None ? 0 : kIconSize, textHeight);
+  clientWidth = std::min(clientWidth, displayWidth - 2 * kBorder);
+  int bodyHeight = std::max(icon == MessageBoxIcon::None ? 0 : kIconSize, textHeight);
   int clientHeight = kMargin + bodyHeight + kMargin + 4 + kButtonHeight + kMargin;
-  int boxWidth = clientWidth + 2 * kBorder, boxHeight = clientHeight + 2 * kBorder + kCaptionHeight + 1;
-  boxHeight = std::min(boxHeight, height_);
+  clientHeight = std::min(clientHeight, displayHeight - 2 * kBorder - kCaptionHeight - 1);
 
-  frame_.left = (width_ - boxWidth) / 2;
-  frame_.top = (height_ - boxHeight) / 2;
-  frame_.right = frame_.left + boxWidth;
-  frame_.bottom = frame_.top + boxHeight;
-  WindowFrame window = FrameAround(frame_);
-  captionBar_ = window.captionBar;
-  closeButton_ = window.closeButton;
-  int clientLeft = frame_.left + kBorder, clientTop = captionBar_.bottom + 1;
-  iconBox_ = BoxRect{clientLeft + kMargin, clientTop + kMargin, clientLeft + kMargin + kIconSize,
-                     clientTop + kMargin + kIconSize};
-  int textLeft = clientLeft + kMargin + iconSpace;
+  DialogView view;
+  view.captionUtf8 = captionUtf8;
+  view.clientWidth = clientWidth;
+  view.clientHeight = clientHeight;
+  view.fontPixels = kFontPixels;
+  view.closeButton = true;
+  if (icon != MessageBoxIcon::None) {
+    DialogControlView shown;
+    shown.kind = DialogControlView::Kind::Icon;
+    shown.icon = icon;
+    shown.rect = DialogRect{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
+    view.controls.push_back(std::move(shown));
+  }
   // A text lower than the icon is centred beside it.
-  int textTop = clientTop + kMargin + (bodyHeight - textHeight) / 2;
-  textBox_ = BoxRect{textLeft, textTop, frame_.right - kBorder - kMargin, textTop + textHeight};
-  int buttonTop = clientTop + kMargin + bodyHeight + kMargin + 4;
-  okButton_.left = frame_.left + (boxWidth - kButtonWidth) / 2;
-  okButton_.top = buttonTop;
-  okButton_.right = okButton_.left + kButtonWidth;
-  okButton_.bottom = buttonTop + kButtonHeight;
+  DialogControlView text;
+  text.kind = DialogControlView::Kind::Text;
+  int textTop = kMargin + (bodyHeight - textHeight) / 2;
+  text.rect = DialogRect{kMargin + iconSpace, textTop, clientWidth - kMargin, textTop + textHeight};
+  text.lineHeight = lineHeight;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text.textUtf8 += '\n';
+    for (char32_t character : lines[i]) AppendUtf8(text.textUtf8, character);
+  }
+  view.controls.push_back(std::move(text));
+  // The OK button, the default one and focused.
+  DialogControlView ok;
+  ok.kind = DialogControlView::Kind::PushButton;
+  ok.id = kMessageBoxOk;
+  ok.textUtf8 = "OK";
+  ok.isDefault = true;
+  ok.focused = true;
+  int buttonLeft = (clientWidth + 2 * kBorder - kButtonWidth) / 2 - kBorder;
+  int buttonTop = kMargin + bodyHeight + kMargin + 4;
+  ok.rect = DialogRect{buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight};
+  view.controls.push_back(std::move(ok));
+  return view;
 }
 
-void MessageBoxPicture::PressOk(bool pressed) {
-  if (pressed == okPressed_) return;
-  okPressed_ = pressed;
-  Draw();
-}
-
-void MessageBoxPicture::PressClose(bool pressed) {
-  if (pressed == closePressed_) return;
-  closePressed_ = pressed;
-  Draw();
-}
-
-void MessageBoxPicture::Draw() {
-  pixels_ = page_;
-  Canvas canvas(pixels_, width_, height_);
-  std::optional<fonts::ScaledFont> font = BoxFont(false), captionFont = BoxFont(true);
-
-  WindowFrame window{frame_, captionBar_, closeButton_, true};
-  DrawWindowFrame(canvas, window, caption_, captionFont, closePressed_);
-
-  // The icon and the text beside it.
+void DrawMessageBoxIcon(Canvas& canvas, int x, int y, MessageBoxIcon icon) {
   std::optional<fonts::ScaledFont> questionFont;
-  if (icon_ == MessageBoxIcon::Question && font) {
+  if (icon == MessageBoxIcon::Question && BoxFont(false)) {
     fonts::FaceQuery query;
     query.family = "IPAPGothic";
     query.generic = fonts::Generic::Sans;
@@ -258,21 +263,52 @@ void MessageBoxPicture::Draw() {
       }
     }
   }
-  DrawIcon(canvas, iconBox_.left, iconBox_.top, icon_, questionFont);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    canvas.Text(font, textBox_.left, textBox_.top + static_cast<int>(i) * lineHeight_, lines_[i], kText, textBox_.right);
-  }
+  DrawIcon(canvas, x, y, icon, questionFont);
+}
 
-  // The OK button, the default one and focused.
-  DrawButton(canvas, okButton_, true, okPressed_);
-  std::u32string label = U"OK";
-  int labelWidth = TextWidth(font, label);
-  int labelHeight = font ? font->height : kFontPixels;
-  int push = okPressed_ ? 1 : 0;
-  int labelLeft = okButton_.left + (kButtonWidth - labelWidth) / 2 + push;
-  int labelTop = okButton_.top + (kButtonHeight - labelHeight) / 2 + push;
-  canvas.Text(font, labelLeft, labelTop, label, kText, okButton_.right - 2);
-  DrawFocus(canvas, BoxRect{okButton_.left + 4, okButton_.top + 4, okButton_.right - 4, okButton_.bottom - 4});
+MessageBoxPicture::MessageBoxPicture(std::vector<uint32_t> page, int width, int height, const std::string& captionUtf8,
+                                     const std::string& textUtf8, MessageBoxIcon icon)
+    : MessageBoxPicture(std::move(page), width, height, MessageBoxView(captionUtf8, textUtf8, icon, width, height),
+                        0) {
+  MessageBoxView(captionUtf8, textUtf8, icon, width, height, &lineCount_);
+}
+
+MessageBoxPicture::MessageBoxPicture(std::vector<uint32_t> page, int width, int height, DialogView view,
+                                     size_t lineCount)
+    : page_(std::move(page)),
+      width_(width),
+      height_(height),
+      view_(std::move(view)),
+      lineCount_(lineCount),
+      picture_(view_, width, height) {
+  page_.resize(static_cast<size_t>(width_) * height_, 0xFF000000u);
+  for (const DialogControlView& control : view_.controls) {
+    if (control.id == kMessageBoxOk) {
+      const DialogRect& r = control.rect;
+      okButton_ = BoxRect{r.left + picture_.ClientLeft(), r.top + picture_.ClientTop(), r.right + picture_.ClientLeft(),
+                          r.bottom + picture_.ClientTop()};
+    }
+  }
+  Draw();
+}
+
+void MessageBoxPicture::PressOk(bool pressed) {
+  for (DialogControlView& control : view_.controls) {
+    if (control.id == kMessageBoxOk) control.pressed = pressed;
+  }
+  picture_ = DialogPicture(view_, width_, height_);
+  Draw();
+}
+
+void MessageBoxPicture::PressClose(bool pressed) {
+  closePressed_ = pressed;
+  Draw();
+}
+
+void MessageBoxPicture::Draw() {
+  pixels_ = page_;
+  picture_.PressClose(closePressed_);
+  picture_.DrawOver(pixels_);
 }
 
 }  // namespace lockstep::platform
