@@ -58,7 +58,8 @@ bool OpenDialog::Build(const DialogTemplate& dialog, HINSTANCE instance, DWORD& 
   window->procedure = &OpenDialog::DialogWindowProc;
   window->className = "#32770";  // the system's dialog class
   caption_ = Utf16ToUtf8(dialog.title.text);
-  // Window titles are kept as the program's own texts are, in code page 932.
+  // Window titles are kept as the program's own texts are, in code page 932: the program
+  // compares and reads them with the ANSI calls. What is drawn is kept in UTF-8 beside them.
   ConvertText("CP932", "UTF-8", caption_.data(), caption_.size(), 1, "?", false, window->title);
   window->instance = instance;
   window->style = dialog.style;
@@ -86,7 +87,8 @@ bool OpenDialog::Build(const DialogTemplate& dialog, HINSTANCE instance, DWORD& 
     child->procedure = kind == ControlClass::ListBox ? &OpenDialog::ListBoxProc : &OpenDialog::ControlProc;
     static const char* const kClassNames[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
     child->className = kClassNames[static_cast<int>(kind) - 0x80];
-    child->title = control.textUtf8;
+    // The control's window text as the dialog's title is kept, in the program's code page.
+    ConvertText("CP932", "UTF-8", control.textUtf8.data(), control.textUtf8.size(), 1, "?", false, child->title);
     child->instance = instance;
     child->style = item.style;
     child->exStyle = item.exStyle;
