@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/dialog.h"
+#include "platform/user32/dialog_view.h"
 #include "platform/core/driver.h"
 #include "platform/core/resources.h"
 #include "platform/core/runtime.h"
-#include "platform/drivers/dialog_picture.h"
+#include "platform/user32/dialog_picture.h"
 #include "platform/user32/dialog_units.h"
 #include "platform/user32/modal_loop.h"
 #include "support/dialog_templates.h"

@@ -1,5 +1,5 @@
 // MessageBoxA: a dialog built in memory with one OK button, laid out as Windows lays out
-// a message box (drivers/message_box_picture.h) and run by the one modal loop.
+// a message box (user32/message_box_picture.h) and run by the one modal loop.
 #include <windows.h>
 
 #include <string>
@@ -7,7 +7,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/page.h"
 #include "platform/core/runtime.h"
-#include "platform/drivers/message_box_picture.h"
+#include "platform/user32/message_box_picture.h"
 #include "platform/user32/modal_loop.h"
 
 namespace lockstep::platform::user32 {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/dialog.h"
-#include "platform/drivers/dialog_picture.h"
-#include "platform/drivers/message_box_picture.h"
+#include "platform/user32/dialog_view.h"
+#include "platform/user32/dialog_picture.h"
+#include "platform/user32/message_box_picture.h"
 
 namespace lockstep::platform {
 

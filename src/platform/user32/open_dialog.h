@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/dialog.h"
+#include "platform/user32/dialog_view.h"
 #include "platform/user32/dialog_template.h"
 #include "platform/user32/dialog_units.h"
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/message_box_picture.h"
+#include "platform/user32/message_box_picture.h"
 #include "support/case_name.h"
 #include "support/fingertip.h"
 #include "support/headless_platform.h"

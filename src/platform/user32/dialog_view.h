@@ -2,7 +2,7 @@
 // the pixels of its client area) and what can be done to it (the player's mouse and keys,
 // the script's answers). User32 keeps the dialogs (those from templates, and the message
 // box it builds in memory), runs their one modal loop and draws them over the page
-// (drivers/dialog_picture.h); the drivers never see them.
+// (user32/dialog_picture.h); the drivers never see them.
 #pragma once
 #include <cstdint>
 #include <string>

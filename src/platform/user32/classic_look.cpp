@@ -1,4 +1,4 @@
-#include "platform/drivers/classic_look.h"
+#include "platform/user32/classic_look.h"
 
 #include <algorithm>
 #include <cmath>

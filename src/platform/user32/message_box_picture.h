@@ -1,14 +1,14 @@
 // The message box as a dialog: its window laid out in memory as Windows lays out a
 // message box (the icon, the text with its line breaks and long lines wrapped, one OK
-// button), and drawn as every dialog is (drivers/dialog_picture.h).
+// button), and drawn as every dialog is (user32/dialog_picture.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/core/dialog.h"
-#include "platform/drivers/classic_look.h"
-#include "platform/drivers/dialog_picture.h"
+#include "platform/user32/dialog_view.h"
+#include "platform/user32/classic_look.h"
+#include "platform/user32/dialog_picture.h"
 
 namespace lockstep::platform {
 

@@ -1,5 +1,5 @@
 // A modal dialog or message box as the layer draws it over the page, in the classic
-// Windows look (drivers/classic_look.h): centred on the display, its caption bar and
+// Windows look (user32/classic_look.h): centred on the display, its caption bar and
 // close button, and its controls at the places its template (or the box's layout) gives
 // them. The modal loop (user32/modal_loop.h) draws every open one through the page
 // overlay, which the real driver shows and the shots save, and finds from it what the
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/dialog.h"
-#include "platform/drivers/classic_look.h"
+#include "platform/user32/dialog_view.h"
+#include "platform/user32/classic_look.h"
 
 namespace lockstep::platform {
 

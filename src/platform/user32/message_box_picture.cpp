@@ -1,4 +1,4 @@
-#include "platform/drivers/message_box_picture.h"
+#include "platform/user32/message_box_picture.h"
 
 #include <algorithm>
 #include <cmath>

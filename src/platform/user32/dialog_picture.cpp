@@ -1,8 +1,8 @@
-#include "platform/drivers/dialog_picture.h"
+#include "platform/user32/dialog_picture.h"
 
 #include <algorithm>
 
-#include "platform/drivers/message_box_picture.h"
+#include "platform/user32/message_box_picture.h"
 
 namespace lockstep::platform {
 namespace {
