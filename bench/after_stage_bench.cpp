@@ -15,6 +15,7 @@
 #include "game/screens.h"
 #include "shell/input_state.h"
 #include "shell/state.h"
+#include "support/frame_copy.h"
 #include "support/headless_display.h"
 
 namespace {
@@ -72,17 +73,6 @@ void BM_EndingPass(benchmark::State& state) {
   state.SetLabel(level > 0 ? "mosaic" : "sharp");
 }
 BENCHMARK(BM_EndingPass)->Arg(20)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-
-// The yardstick of a pass: one memcpy of a whole 640 x 480 page, in one call.
-void BM_FrameCopy(benchmark::State& state) {
-  std::vector<uint8_t> from(640 * 480, 7), to(640 * 480);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetLabel("one memcpy of the frame");
-}
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_GameOverPass(benchmark::State& state) {
   Screens screens(state);

@@ -30,6 +30,7 @@
 #include "shell/game_app.h"
 #include "shell/input_state.h"
 #include "shell/state.h"
+#include "support/frame_copy.h"
 #include "support/game_data.h"
 #include "support/headless_platform.h"
 
@@ -145,17 +146,6 @@ void BM_StagePass(benchmark::State& state) { StagePass(state, 40, "target: under
 void BM_StagePassWithCountdown(benchmark::State& state) { StagePass(state, 5, "target: under 45 us"); }
 BENCHMARK(BM_StagePass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StagePassWithCountdown)->Unit(benchmark::kMicrosecond);
-
-// The yardstick of a pass: one memcpy of a whole 640 x 480 page, in one call.
-void BM_FrameCopy(benchmark::State& state) {
-  std::vector<uint8_t> from(640 * 480, 7), to(640 * 480);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetLabel("one memcpy of the frame");
-}
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_TitlePass(benchmark::State& state) {
   Game game(state);

@@ -1,23 +1,23 @@
 // Modal dialogs through DialogBoxIndirectParamA, run headless with a test procedure:
 // the messages it gets and in what order, what ends the dialog and with what result, the
 // script's answers, the player's mouse and keys on the dialog, and templates refused.
-#include <algorithm>
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/user32/dialog_view.h"
 #include "platform/core/driver.h"
 #include "platform/core/resources.h"
 #include "platform/core/runtime.h"
 #include "platform/user32/dialog_picture.h"
+#include "platform/user32/dialog_view.h"
 #include "platform/user32/dialog_units.h"
 #include "platform/user32/modal_loop.h"
 #include "support/dialog_templates.h"
@@ -25,6 +25,22 @@
 
 namespace lockstep {
 namespace {
+
+// A shot's pixels as 0xRRGGBB, row by row; empty when it is no PNG that can be read.
+std::vector<uint32_t> ReadShot(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+  }
+  return image.width == 640 ? pixels : std::vector<uint32_t>{};
+}
+
 
 constexpr int kList = 1000;
 
@@ -321,17 +337,9 @@ TEST_F(Dialogs, ASortedListKeepsItsLinesInOrder) {
 // no display exists yet, as when the display dialog opens at start-up).
 TEST_F(Dialogs, AShotWhileItIsOpenShowsTheDialog) {
   EXPECT_EQ(RunScripted("at 100 shot open.png\nat 200 answer line 1\n"), 11);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, PathIn("open.png").c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  ASSERT_EQ(image.width, 640u);
-  auto at = [&](int x, int y) {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
-    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  };
+  const std::vector<uint32_t> shot = ReadShot(PathIn("open.png"));
+  ASSERT_EQ(shot.size(), 640u * 480u) << "open.png is no 640 x 480 shot";
+  auto at = [&](int x, int y) { return shot[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]; };
   int face = 0, white = 0, caption = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -382,17 +390,9 @@ TEST_F(Dialogs, ADialogFromTheProcedureShowsOverTheDialogThatOpenedItInAShot) {
   ASSERT_GT(inner.left, outer.left);
   ASSERT_LT(inner.bottom, outer.bottom);
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, PathIn("nested.png").c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  ASSERT_EQ(image.width, 640u);
-  auto at = [&](int x, int y) {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
-    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  };
+  const std::vector<uint32_t> shot = ReadShot(PathIn("nested.png"));
+  ASSERT_EQ(shot.size(), 640u * 480u) << "nested.png is no 640 x 480 shot";
+  auto at = [&](int x, int y) { return shot[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]; };
   int faceAround = 0, innerCaption = 0;
   for (int y = outer.top; y < outer.bottom; ++y) {
     for (int x = outer.left; x < outer.right; ++x) {
