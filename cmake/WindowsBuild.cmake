@@ -87,3 +87,12 @@ set(CPACK_PACKAGE_NAME lockstep)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME lockstep-${PROJECT_VERSION}-windows-x64)
 include(CPack)
+
+# The file door's promises checked on Windows (under Wine by the wine tests): the util
+# folder as the game builds it, and a console program of its own. Not part of the package.
+file(GLOB util_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/util/*.cpp)
+add_executable(file_door_check ${PROJECT_SOURCE_DIR}/tests/windows/file_door_check.cpp ${util_sources})
+target_include_directories(file_door_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
+lockstep_warnings(file_door_check)
+target_link_options(file_door_check PRIVATE -static)
+target_link_libraries(file_door_check PRIVATE winmm)
