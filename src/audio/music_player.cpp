@@ -97,7 +97,7 @@ int MusicPlayer::Load(uint32_t slot, const char* fileName) {
 
 int MusicPlayer::Play(uint32_t slot, MUSIC_TIME start, MUSIC_TIME end, uint32_t repeats) {
   if (slot >= MUSIC_SLOTS || !segments[slot]) return 0;
-  IDirectMusicSegment2* segment = segments[slot];
+  IDirectMusicSegment* segment = segments[slot];
   MUSIC_TIME length = 0;
   if (FAILED(segment->GetLength(&length))) return 0;
   if (end == 0) end = length;
@@ -116,7 +116,7 @@ void MusicPlayer::StopAll() {
 
 void MusicPlayer::Close() {
   bool initialised = performance != nullptr;
-  for (IDirectMusicSegment2*& segment : segments) {
+  for (IDirectMusicSegment*& segment : segments) {
     if (!segment) continue;
     segment->SetParam(GUID_Unload, ALL_TRACK_GROUPS, 0, 0, performance);
     ReleaseAndClear(segment);

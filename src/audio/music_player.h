@@ -37,11 +37,13 @@ class MusicPlayer {
   void Close();
 
   GUID portGuid = {};
-  IDirectMusicPerformance2* performance = nullptr;
+  // Asked for as the DirectX 6 interfaces (IID_IDirectMusicPerformance2, ...Segment2);
+  // every call the game makes is on their elders, which the real headers declare.
+  IDirectMusicPerformance* performance = nullptr;
   IDirectMusic* directMusic = nullptr;
   IDirectMusicLoader* loader = nullptr;
   IDirectMusicPort* port = nullptr;
-  IDirectMusicSegment2* segments[MUSIC_SLOTS] = {};
+  IDirectMusicSegment* segments[MUSIC_SLOTS] = {};
   IDirectMusicSegmentState* segmentStates[MUSIC_SLOTS] = {};
 };
 

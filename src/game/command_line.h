@@ -1,6 +1,6 @@
-// The program's command line, read by the entry before anything starts: --help (or -h)
-// and --version print and end the run, --choose-display is handed on to WinMain, anything
-// else is refused.
+// The program's command line, read before anything starts (by the process entry ahead of
+// the platform here, by WinMain itself on Windows): --help (or -h) and --version print and
+// end the run, --choose-display is handed on to WinMain, anything else is refused.
 #pragma once
 
 // -1 to go on, with WinMain's command line in commandLine; otherwise the exit status: 0

@@ -10,7 +10,7 @@
 
 // 120 pictures of 32 x 32, keyed on 0; picture i comes from (32 (i mod 20), 32 (i div 20)).
 extern LPDIRECTDRAWSURFACE TileSheet[TILE_PICTURES];
-// The 640 x 48 font strip: 'A' to 'Z' on its top row, '0' to '9' below, keyed on 0xFFFFFF.
+// The 640 x 48 font strip: 'A' to 'Z' on its top row, '0' to '9' below, keyed on index 0xFF.
 extern LPDIRECTDRAWSURFACE BitmapFont;
 // 640 x 480: the status strip on top, the map picture below.
 extern LPDIRECTDRAWSURFACE stageSurface;

@@ -32,7 +32,7 @@ constexpr int32_t COUNTDOWN_FONT = 1;
 
 // The status line: 20-pixel glyphs every 20 pixels on a white strip, whose colour is the
 // bitmap font's transparent one.
-constexpr DWORD STATUS_BACKGROUND = 0xFFFFFF;
+constexpr DWORD STATUS_BACKGROUND = 0xFF;  // palette index 255
 constexpr int32_t STATUS_GLYPH = 20;
 constexpr int32_t STATUS_TOP = 25;
 

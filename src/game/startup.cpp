@@ -33,7 +33,10 @@ constexpr char IMAGE_FILE[] = ".\\Image.bmp";
 constexpr char ERROR_LOG_NAME[] = "Error.txt";  // the log, written in the working folder
 constexpr int32_t FONT_HEIGHT = 48;
 constexpr int32_t FONT_TOP = 192;  // in ".\Image.bmp", below the tile sheet
-constexpr DWORD FONT_KEY = 0xFFFFFF;
+// Palette index 255, written as the index: on an 8-bit surface DirectDraw compares the
+// colour key with the whole value, so 0xFFFFFF would match no pixel and every glyph would
+// keep its white box.
+constexpr DWORD FONT_KEY = 0xFF;
 
 const char* const SOUND_FILES[] = {"press.wav", "get.wav", "cursor.wav", "gameover.wav"};
 const char* const MUSIC_FILES[] = {".\\Title.mid", ".\\GameOver.mid", ".\\Clear.mid", ".\\Ending.mid",

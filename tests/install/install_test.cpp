@@ -155,7 +155,7 @@ class InstalledGame : public ::testing::Test {
 };
 
 // Exactly these files, and nothing else: the program and its data side by side, the
-// launcher, the desktop entry, the icon at each size (and the resource library, when the
+// launcher, the desktop entry, the licence, the icon at each size (and the resource library, when the
 // build makes one).
 TEST_F(InstalledGame, InstallsTheProgramBesideItsDataAndTheDesktopFiles) {
   const std::string bin = LOCKSTEP_BIN_DIR;
@@ -170,6 +170,7 @@ TEST_F(InstalledGame, InstallsTheProgramBesideItsDataAndTheDesktopFiles) {
       {"lib/lockstep/lockstep", 0755, "", "\x7f" "ELF"},
       {"lib/lockstep/Data.dat", 0644, bin + "/Data.dat", ""},
       {"share/applications/lockstep.desktop", 0644, "", "[Desktop Entry]\n"},
+      {"share/doc/lockstep/copyright", 0644, "", "Lockstep\n\nCopyright (c) "},
   };
   for (int size : kIconSizes) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);

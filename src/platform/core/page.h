@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <resource_picture.h>
+
 namespace lockstep::platform {
 
 struct Rgb {
@@ -33,14 +35,8 @@ void SetDisplaySize(int width, int height);
 int DisplayWidth();
 int DisplayHeight();
 
-// A pointer picture: 32-bit ARGB pixels, hot spot in pixels.
-struct PointerImage {
-  int width = 0;
-  int height = 0;
-  int hotX = 0;
-  int hotY = 0;
-  std::vector<uint32_t> argb;
-};
+// A pointer picture (PointerImage) is the one the program's resources draw, declared
+// with them in <resource_picture.h>.
 
 // What a modal dialog shows over the page while it is open: drawn onto the page's pixels
 // (0xAARRGGBB, width x height). Shots save the page with it. Empty: nothing.

@@ -8,7 +8,9 @@
 
 #include "platform/core/runtime.h"
 #include "platform/core/settings.h"
-#include "platform/entry/program_arguments.h"
+// The one thing the entry asks of the program before the platform starts, so that --help,
+// --version and a refused argument need no display and no usable settings.
+#include "game/command_line.h"
 
 int main(int argc, char** argv) {
   char commandLine[1024] = "";

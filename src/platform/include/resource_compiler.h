@@ -1,10 +1,12 @@
 // What the resource compiler offers a program's resource sources (src/resources), the
-// stand-in for a compiled .rc file: pictures turned into cursor and icon resources of the
-// program's own module, registered before WinMain runs.
+// stand-in for a compiled .rc file on this system: pictures turned into cursor and icon
+// resources of the program's own module, registered before WinMain runs. The Windows
+// build compiles src/resources/lockstep.rc instead, from files that lockstep-resources
+// writes out of the same pictures.
 #pragma once
 #include <windows.h>
 
-#include "platform/core/page.h"
+#include <resource_picture.h>
 
 namespace lockstep::platform {
 

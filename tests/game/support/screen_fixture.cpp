@@ -78,7 +78,7 @@ void ScreenFixture::SetUp() {
 
   ASSERT_EQ(graphics.CreateSurface(&BitmapFont, 640, 48), 1);
   Paint(BitmapFont, FontPixel);
-  graphics.SetColorKey(BitmapFont, 0xFFFFFF, 0xFFFFFF);
+  graphics.SetColorKey(BitmapFont, 0xFF, 0xFF);
 
   for (int i = 0; i < 6; ++i) savedHandlers_[i] = gameApp.handlers[i];
   savedState_ = gameApp.currentState;
