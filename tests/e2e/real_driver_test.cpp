@@ -232,7 +232,9 @@ TEST_F(RealDriver, AltEnterFromTheWholeScreenCentresTheWindow) {
 // full screen on that display (the first and only one here).
 TEST_F(RealDriver, TheChosenDisplaysDriverGetsTheGamesWindow) {
   if (!Installed("xdotool") || !StartXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  std::ofstream(folder_ + "/script.txt") << "at 300 answer line 1\nat 2500 shot title.png\nat 2600 key 27\n";
+  // Escape well after the shot: the window is measured once the shot is there, and on a
+  // loaded machine that can take longer than a tenth of a second.
+  std::ofstream(folder_ + "/script.txt") << "at 300 answer line 1\nat 2500 shot title.png\nat 6000 key 27\n";
   std::map<std::string, std::string> settings = OnXvfb();
   settings["LOCKSTEP_SCRIPT"] = "script.txt";
   RunningProgram running = StartProgram("lockstep", folder_, settings, {"--choose-display"});
