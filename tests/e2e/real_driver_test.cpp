@@ -232,16 +232,17 @@ TEST_F(RealDriver, AltEnterFromTheWholeScreenCentresTheWindow) {
 // full screen on that display (the first and only one here).
 TEST_F(RealDriver, TheChosenDisplaysDriverGetsTheGamesWindow) {
   if (!Installed("xdotool") || !StartXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  // Escape well after the shot: the window is measured once the shot is there, and on a
-  // loaded machine that can take longer than a tenth of a second.
-  std::ofstream(folder_ + "/script.txt") << "at 300 answer line 1\nat 2500 shot title.png\nat 6000 key 27\n";
+  // Escape well after the shot: the window is measured once the shot is there, and a
+  // loaded machine (the sanitizers' build on two busy cores) can still be starting the
+  // game then; an Escape before the title is up would be lost.
+  std::ofstream(folder_ + "/script.txt") << "at 300 answer line 1\nat 2500 shot title.png\nat 8000 key 27\n";
   std::map<std::string, std::string> settings = OnXvfb();
   settings["LOCKSTEP_SCRIPT"] = "script.txt";
   RunningProgram running = StartProgram("lockstep", folder_, settings, {"--choose-display"});
   ASSERT_GT(running.pid, 0);
   EXPECT_TRUE(WaitFor([&] { return Exists(folder_ + "/title.png"); })) << "the game did not start";
   EXPECT_EQ(Geometry(), "1024x768") << "the whole of the display";
-  RunResult run = FinishProgram(running, 10000);
+  RunResult run = FinishProgram(running, 20000);
   EXPECT_EQ(run.status, 255) << run.errors;
   EXPECT_FALSE(Exists(folder_ + "/Error.txt"));
 }
