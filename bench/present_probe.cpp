@@ -116,12 +116,16 @@ void SurfaceFrame(void* window, int64_t presented) {
   }
   if (!pictureSeen && surfaceOf != nullptr) {
     const auto* surface = static_cast<const SurfaceHead*>(surfaceOf(window));
-    if (surface != nullptr && surface->pixels != nullptr && surface->w > 0) {
-      const auto* rows = static_cast<const uint8_t*>(surface->pixels);
-      const uint32_t first = *static_cast<const uint32_t*>(surface->pixels);
-      for (int y = 0; y < surface->h && !pictureSeen; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
+    if (surface != nullptr && surface->pixels != nullptr && surface->w >= 640 && surface->h >= 480) {
+      // Only where the display lands (the largest whole step, centred): the black round
+      // it is no picture.
+      const int scale = surface->w / 640 < surface->h / 480 ? surface->w / 640 : surface->h / 480;
+      const int left = (surface->w - 640 * scale) / 2, top = (surface->h - 480 * scale) / 2;
+      const auto* rows = static_cast<const uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch;
+      const uint32_t first = reinterpret_cast<const uint32_t*>(rows)[left];
+      for (int y = 0; y < 480 * scale && !pictureSeen; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * surface->pitch) + left;
+        for (int x = 0; x < 640 * scale; ++x) {
           if (row[x] != first) {
             pictureSeen = pendingPicture = true;
             break;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -101,7 +102,7 @@ class SdlDriver final : public Driver {
 
   void Poll() override {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (!Showing() && SDL_PollEvent(&event)) Handle(event);
     if (TakeEndSignal()) PostClose();
     RunScript();
   }
@@ -111,7 +112,11 @@ class SdlDriver final : public Driver {
     uint64_t nowMs = Microseconds() / 1000;
     int timeout = 10;
     if (nextMs != UINT64_MAX) timeout = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(nextMs - nowMs), 0, 10));
-    SDL_WaitEventTimeout(nullptr, timeout);
+    if (Showing()) {
+      SDL_Delay(static_cast<Uint32>(std::min(timeout, 2)));
+    } else {
+      SDL_WaitEventTimeout(nullptr, timeout);
+    }
     Poll();
     if (window_ && Microseconds() - lastPresentUs_ >= kRefreshUs) Present();
   }
@@ -162,6 +167,19 @@ class SdlDriver final : public Driver {
 
   void ShowWindow(bool visible) override {
     if (!window_) return;
+    Settle();
+    if (visible && !renderer_ && !place_.Windowed()) {
+      // Taking the whole screen, SDL waits up to a tenth of a second for a window manager
+      // to answer, where there may be none; the program's start goes on meanwhile, and
+      // nothing else speaks to the window system until the window shows (Showing).
+      shown_ = false;
+      showing_ = std::thread([this, window = window_] {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        shown_ = true;
+      });
+      return;
+    }
     if (visible) {
       SDL_ShowWindow(window_);
       SDL_RaiseWindow(window_);
@@ -172,6 +190,7 @@ class SdlDriver final : public Driver {
   }
 
   void CloseWindow() override {
+    Settle();
     ForgetShown();
     surface_.Close();
     screen_.Destroy();
@@ -194,7 +213,7 @@ class SdlDriver final : public Driver {
   // A frame as the last one is not drawn again: a still screen costs a comparison of the
   // page a refresh. The flip's wait paces the game all the same.
   void Present() override {
-    if (!window_ || (renderer_ && !screen_.Ready())) return;
+    if (!window_ || (renderer_ && !screen_.Ready()) || Showing()) return;
     VisiblePage page;
     RowBand band;
     if (!HasPageOverlay() && GetVisiblePage(page) && page.width == displayWidth_ && page.height == displayHeight_) {
@@ -213,16 +232,17 @@ class SdlDriver final : public Driver {
 
   void ShowPointer(bool visible) override {
     pointerVisible_ = visible;
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (!Showing()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void SetPointerImage(const PointerImage* image) override {
     pointerImage_ = image;
-    ApplyPointer();
+    if (!Showing()) ApplyPointer();
   }
 
   void SetWindowIcon(const PointerImage* image) override {
     if (!window_ || !image) return;
+    Settle();
     SDL_Surface* surface = MakePictureSurface(*image, 1);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);  // SDL keeps a copy
@@ -230,6 +250,7 @@ class SdlDriver final : public Driver {
   }
 
   int DisplayCount() override {
+    Settle();
     std::string why;
     if (!StartVideo(why)) return 0;
     return std::max(SDL_GetNumVideoDisplays(), 0);
@@ -299,6 +320,23 @@ class SdlDriver final : public Driver {
       if (index >= 0) return index;
     }
     return display_;
+  }
+
+  // True while the window is being shown on the thread of its own; once it is shown, the
+  // thread is done with and what waited for it is caught up.
+  bool Showing() {
+    if (!showing_.joinable()) return false;
+    if (!shown_) return true;
+    Settle();
+    return false;
+  }
+  void Settle() {
+    if (!showing_.joinable()) return;
+    showing_.join();
+    ForgetShown();
+    SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
+    ApplyPointer();
+    Present();
   }
 
   bool MakeRenderer(std::string& why) {
@@ -458,6 +496,8 @@ class SdlDriver final : public Driver {
   SdlScreen screen_;            // through the renderer (a GPU's GL), or
   SdlWindowSurface surface_;    // the layer's own scaling into the window's surface
   ShownFrame frame_;
+  std::thread showing_;  // SDL_ShowWindow of a window taking the whole screen
+  std::atomic<bool> shown_{false};
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   SdlWindowPlace place_;
