@@ -155,8 +155,9 @@ class SdlDriver final : public Driver {
     const std::string& wanted = CurrentSettings().renderer;
     if (wanted == "gl" || (wanted.empty() && MayHaveGpuGl(window_))) {
       if (!MakeRenderer(why)) return false;
-      if (!wanted.empty() || !SoftwareGlName(CurrentGlRenderer())) return true;
-      // A GL drawn in software after all: the layer's own scaling costs a fraction of it.
+      if (!wanted.empty() || !DrawsInSoftware()) return true;
+      // A GL drawn in software after all, or none: the layer's own scaling costs a
+      // fraction of it.
       screen_.Destroy();
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
@@ -203,6 +204,7 @@ class SdlDriver final : public Driver {
   bool SetDisplayMode(int width, int height, int, std::string& why) override {
     displayWidth_ = width;
     displayHeight_ = height;
+    ForgetShown();
     if (renderer_ && !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
       why = SDL_GetError();
       return false;
@@ -250,7 +252,6 @@ class SdlDriver final : public Driver {
   }
 
   int DisplayCount() override {
-    Settle();
     std::string why;
     if (!StartVideo(why)) return 0;
     return std::max(SDL_GetNumVideoDisplays(), 0);
@@ -270,6 +271,7 @@ class SdlDriver final : public Driver {
       return false;
     }
     display_ = index;
+    Settle();
     // A window already there stays as it is: going out of full screen and back would
     // only make the screen flicker.
     if (window_ && SDL_GetWindowDisplayIndex(window_) != display_) MoveToDisplay();
@@ -337,6 +339,14 @@ class SdlDriver final : public Driver {
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
     ApplyPointer();
     Present();
+  }
+
+  // The renderer just made is SDL's own software one (no GL could be made) or a GL that
+  // draws in software.
+  bool DrawsInSoftware() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software") return true;
+    return SoftwareGlName(CurrentGlRenderer());
   }
 
   bool MakeRenderer(std::string& why) {
