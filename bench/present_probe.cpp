@@ -1,5 +1,6 @@
 // A measuring aid for scripts/performance, loaded into the real program with LD_PRELOAD
-// (never linked into it): it notes each frame SDL presents, with the time since the
+// (never linked into it): it notes each frame the program hands to SDL (a renderer's
+// present, or the rows of the window's surface it updates), with the time since the
 // program was started and the CPU time spent by then, in the file named by
 // LOCKSTEP_PROBE_OUT, one line a frame:
 //
@@ -10,10 +11,12 @@
 // frame whose page holds more than one colour (the title: everything before it is an
 // empty page, black or palette colour 0), and 0 or - (no longer looked at) otherwise; the
 // driver uploads only the rows that changed, so the probe keeps its own copy of the page
-// from what each lock of the texture wrote;
-// PRESENT_US is how long SDL_RenderPresent itself took (a wait for the display included).
-// With LOCKSTEP_PROBE_EXIT=1 the program ends at once after that frame, so that a run
-// measures the start alone. The renderer SDL chose is written once, as "renderer NAME".
+// from what each lock of the texture wrote, and looks at the whole window's surface;
+// PRESENT_US is how long SDL_RenderPresent or the surface's update itself took (a wait
+// for the display included). The driver hands over no frame that is as the last one, so
+// a still screen has no lines. With LOCKSTEP_PROBE_EXIT=1 the program ends at once after
+// that frame, so that a run measures the start alone. The way the frames go is written
+// once, as "renderer NAME" (SDL's renderer's name, or "window-surface").
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
@@ -84,6 +87,56 @@ bool HoldsAPicture(const void* pixels, int pitch) {
   return false;
 }
 
+void Frame(int64_t presented) {
+  char line[160];
+  std::snprintf(line, sizeof line, "frame %ld %lld %lld %lld %s %lld\n", ++frames,
+                static_cast<long long>(ClockUs(CLOCK_REALTIME) - startUs),
+                static_cast<long long>(ClockUs(CLOCK_PROCESS_CPUTIME_ID)),
+                static_cast<long long>(ClockUs(CLOCK_THREAD_CPUTIME_ID)),
+                pendingPicture ? "1" : pictureSeen ? "-" : "0", static_cast<long long>(presented));
+  Say(line);
+  if (pendingPicture && exitAtPicture) _exit(0);
+  pendingPicture = false;
+}
+
+// The window's surface, as SDL_Surface begins: flags, format, w, h, pitch, pixels. Only
+// 32-bit surfaces are drawn into by the driver.
+struct SurfaceHead {
+  uint32_t flags;
+  void* format;
+  int w, h, pitch;
+  void* pixels;
+};
+
+void SurfaceFrame(void* window, int64_t presented) {
+  static auto surfaceOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "SDL_GetWindowSurface"));
+  if (!rendererNamed) {
+    Say("renderer window-surface\n");
+    rendererNamed = true;
+  }
+  if (!pictureSeen && surfaceOf != nullptr) {
+    const auto* surface = static_cast<const SurfaceHead*>(surfaceOf(window));
+    if (surface != nullptr && surface->pixels != nullptr && surface->w >= 640 && surface->h >= 480) {
+      // Only where the display lands (the largest whole step, centred): the black round
+      // it is no picture.
+      const int scale = surface->w / 640 < surface->h / 480 ? surface->w / 640 : surface->h / 480;
+      const int left = (surface->w - 640 * scale) / 2, top = (surface->h - 480 * scale) / 2;
+      const auto* rows = static_cast<const uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch;
+      const uint32_t first = reinterpret_cast<const uint32_t*>(rows)[left];
+      for (int y = 0; y < 480 * scale && !pictureSeen; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * surface->pitch) + left;
+        for (int x = 0; x < 640 * scale; ++x) {
+          if (row[x] != first) {
+            pictureSeen = pendingPicture = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  Frame(presented);
+}
+
 }  // namespace
 
 extern "C" {
@@ -119,6 +172,22 @@ void SDL_UnlockTexture(void* texture) {
   real(texture);
 }
 
+int SDL_UpdateWindowSurface(void* window) {
+  static auto real = Next<int (*)(void*)>("SDL_UpdateWindowSurface");
+  const int64_t before = ClockUs(CLOCK_MONOTONIC);
+  const int result = real(window);
+  SurfaceFrame(window, ClockUs(CLOCK_MONOTONIC) - before);
+  return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+  static auto real = Next<int (*)(void*, const void*, int)>("SDL_UpdateWindowSurfaceRects");
+  const int64_t before = ClockUs(CLOCK_MONOTONIC);
+  const int result = real(window, rects, count);
+  SurfaceFrame(window, ClockUs(CLOCK_MONOTONIC) - before);
+  return result;
+}
+
 void SDL_RenderPresent(void* renderer) {
   static auto real = Next<void (*)(void*)>("SDL_RenderPresent");
   static auto info = Next<int (*)(void*, void*)>("SDL_GetRendererInfo");
@@ -137,15 +206,7 @@ void SDL_RenderPresent(void* renderer) {
     }
     rendererNamed = true;
   }
-  char line[160];
-  std::snprintf(line, sizeof line, "frame %ld %lld %lld %lld %s %lld\n", ++frames,
-                static_cast<long long>(ClockUs(CLOCK_REALTIME) - startUs),
-                static_cast<long long>(ClockUs(CLOCK_PROCESS_CPUTIME_ID)),
-                static_cast<long long>(ClockUs(CLOCK_THREAD_CPUTIME_ID)),
-                pendingPicture ? "1" : pictureSeen ? "-" : "0", static_cast<long long>(presented));
-  Say(line);
-  if (pendingPicture && exitAtPicture) _exit(0);
-  pendingPicture = false;
+  Frame(presented);
 }
 
 }  // extern "C"

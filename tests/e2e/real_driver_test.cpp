@@ -247,5 +247,56 @@ TEST_F(RealDriver, TheChosenDisplaysDriverGetsTheGamesWindow) {
   EXPECT_FALSE(Exists(folder_ + "/Error.txt"));
 }
 
+// The display device dialog, drawn over the display by the modal loop, shows the same on
+// the screen whichever way the driver takes to the window: its own scaling into the
+// window's surface (Xvfb's choice) and SDL's GL renderer, read back from the X server.
+TEST_F(RealDriver, TheDisplayDialogShowsTheSamePixelsOnBothRenderers) {
+  if (!Installed("xdotool") || !Installed("import") || !StartXvfb()) {
+    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
+  }
+  std::map<std::string, RgbPicture> seen;
+  for (const char* renderer : {"software", "gl"}) {
+    SCOPED_TRACE(renderer);
+    std::map<std::string, std::string> settings = OnXvfb();
+    settings["LOCKSTEP_RENDERER"] = renderer;
+    RunningProgram running = StartProgram("lockstep", folder_, settings, {"--choose-display"});
+    ASSERT_GT(running.pid, 0);
+    // The dialog stands still: two screenshots alike, with more than the black of an
+    // empty display, are what it shows.
+    const std::string file = folder_ + "/" + renderer + ".png";
+    RgbPicture last;
+    bool shown = WaitFor(
+        [&] {
+          X("import -silent -window root " + file);
+          RgbPicture screen;
+          if (!ReadPng(file, screen)) return false;
+          size_t lit = 0;
+          for (uint32_t pixel : screen.pixels) lit += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
+          bool same = lit > 10000 && screen.width == last.width && screen.pixels == last.pixels;
+          last = std::move(screen);
+          return same;
+        },
+        60000, 200);
+    EXPECT_TRUE(shown) << "no still picture of the dialog (" << file << ")";
+    seen[renderer] = last;
+    X("xdotool key Escape");  // cancelled: the program ends
+    RunResult run = FinishProgram(running, 30000);
+    EXPECT_EQ(run.signal, 0) << run.errors;
+    EXPECT_EQ(run.status, 255) << run.errors;
+  }
+  const RgbPicture& own = seen["software"];
+  const RgbPicture& gl = seen["gl"];
+  ASSERT_EQ(own.width, 1024);
+  ASSERT_EQ(own.height, 768);
+  ASSERT_EQ(gl.width, own.width);
+  ASSERT_EQ(gl.height, own.height);
+  size_t differ = 0, first = own.pixels.size();
+  for (size_t i = 0; i < own.pixels.size(); ++i) {
+    if ((own.pixels[i] & 0xFFFFFF) == (gl.pixels[i] & 0xFFFFFF)) continue;
+    if (differ++ == 0) first = i;
+  }
+  EXPECT_EQ(differ, 0u) << "first at " << first % 1024 << "," << first / 1024;
+}
+
 }  // namespace
 }  // namespace lockstep::testing

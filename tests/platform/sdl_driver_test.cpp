@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace lockstep {
 namespace {
+
+namespace fs = std::filesystem;
 
 // What SDL's video and the GL driver below it keep for the life of the process comes
 // from libraries that are unloaded again, so LeakSanitizer cannot name them in a
@@ -67,6 +70,7 @@ class SdlDriver : public ::testing::Test {
     settings.driver = "sdl";
     settings.windowed = true;
     settings.windowsDir = folder_ + "/Windows";
+    settings.renderer = renderer_;
     if (!script_.empty()) {
       settings.scriptPath = folder_ + "/script.txt";
       std::ofstream(settings.scriptPath) << script_;
@@ -123,20 +127,48 @@ class SdlDriver : public ::testing::Test {
 
   static uint32_t Stripe(int x) { return (x / 8) % 2 ? kStripeB : kStripeA; }
 
-  // The window as it shows now, at its own size (640 x 480: a window at scale 1 on the
-  // off-screen desktop), read back from the renderer.
-  static std::vector<uint32_t> Shown() {
-    std::vector<uint32_t> pixels(640 * 480, 0);
+  // The driver's window: the one SDL has.
+  static SDL_Window* DriverWindow() {
     for (Uint32 id = 1; id < 16; ++id) {
-      SDL_Window* window = SDL_GetWindowFromID(id);
-      SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-      if (!renderer) continue;
-      platform::CurrentDriver().Present();
-      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 640 * 4);
-      break;
+      if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    }
+    return nullptr;
+  }
+
+  // The output's size: the renderer's, or the window's surface where the driver scales
+  // the display itself.
+  static bool OutputSize(int& width, int& height) {
+    SDL_Window* window = DriverWindow();
+    if (!window) return false;
+    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) return SDL_GetRendererOutputSize(renderer, &width, &height) == 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return false;
+    width = surface->w;
+    height = surface->h;
+    return true;
+  }
+
+  // A part of what the window shows after a present, as 0xAARRGGBB, read back from the
+  // renderer or from the window's surface.
+  static std::vector<uint32_t> ReadBack(const SDL_Rect& area) {
+    SDL_Window* window = DriverWindow();
+    if (!window) return {};
+    platform::CurrentDriver().Present();
+    std::vector<uint32_t> pixels(static_cast<size_t>(area.w) * area.h, 0);
+    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) {
+      SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.w * 4);
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+      const auto* at = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(area.y) * surface->pitch +
+                       area.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(area.w, area.h, surface->format->format, at, surface->pitch, SDL_PIXELFORMAT_ARGB8888,
+                        pixels.data(), area.w * 4);
     }
     return pixels;
   }
+
+  // The window as it shows now, at its own size (640 x 480: a window at scale 1 on the
+  // off-screen desktop).
+  static std::vector<uint32_t> Shown() { return ReadBack(SDL_Rect{0, 0, 640, 480}); }
 
   static void Push(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     SDL_Event event{};
@@ -161,6 +193,7 @@ class SdlDriver : public ::testing::Test {
   }
 
   std::string script_;
+  std::string renderer_;  // LOCKSTEP_RENDERER: empty, the driver's own choice
   std::string folder_;
   HWND window_ = nullptr;
   LPDIRECTDRAW ddraw_ = nullptr;
@@ -324,33 +357,32 @@ class SdlPage : public SdlDriver {
     return picture;
   }
 
-  // The display as the renderer shows it after a frame, wherever the window puts it.
+  // The display as the window shows it after a frame, wherever the window puts it.
   static std::vector<uint32_t> ShownCentred() {
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 16 && !(window && SDL_GetRenderer(window)); ++id) window = SDL_GetWindowFromID(id);
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-    if (!renderer) return {};
-    platform::CurrentDriver().Present();
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    if (outW < 640 || outH < 480 || outW >= 1280 || outH >= 960) return {};
-    std::vector<uint32_t> pixels(640 * 480, 0);
-    SDL_Rect display{(outW - 640) / 2, (outH - 480) / 2, 640, 480};
-    SDL_RenderReadPixels(renderer, &display, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 640 * 4);
+    if (!OutputSize(outW, outH) || outW < 640 || outH < 480 || outW >= 1280 || outH >= 960) return {};
+    std::vector<uint32_t> pixels = ReadBack(SDL_Rect{(outW - 640) / 2, (outH - 480) / 2, 640, 480});
     for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
     return pixels;
   }
 
   static bool FullScreen() {
-    for (Uint32 id = 1; id < 16; ++id) {
-      SDL_Window* window = SDL_GetWindowFromID(id);
-      if (window && SDL_GetRenderer(window)) return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    }
-    return false;
+    SDL_Window* window = DriverWindow();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   }
 };
 
-TEST_F(SdlPage, ShowsEveryRowOfEachFrameWithThePaletteInForce) {
+// Both ways of drawing the display: the layer's own scaling into the window's surface,
+// and SDL's renderer.
+class SdlPageOnEachRenderer : public SdlPage, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    renderer_ = GetParam();
+    SdlPage::SetUp();
+  }
+};
+
+TEST_P(SdlPageOnEachRenderer, ShowsEveryRowOfEachFrameWithThePaletteInForce) {
   const PageStep steps[] = {
       {"OneRow", {100}, -1, 0, false},
       {"RowsFarApart", {0, 479}, -1, 0, false},
@@ -402,6 +434,55 @@ TEST_F(SdlPage, ShowsEveryRowOfEachFrameWithThePaletteInForce) {
     EXPECT_EQ(wrong, 0) << "first at " << firstWrong % 640 << "," << firstWrong / 640;
   }
 }
+
+// A frame as the last one is not handed to the window system again; a changed row, a
+// palette change, and a window that lost what it showed each are. SDL's off-screen video
+// saves every frame it is handed as a file when asked to, which counts them.
+TEST_P(SdlPageOnEachRenderer, AFrameAsTheLastIsNotShownAgain) {
+  const std::string before = fs::current_path().string();
+  fs::current_path(folder_);
+  ::setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+  auto framesShown = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) count += entry.path().extension() == ".bmp" ? 1 : 0;
+    return count;
+  };
+  auto present = [&] {
+    int shown = framesShown();
+    platform::CurrentDriver().Present();
+    return framesShown() - shown;
+  };
+  present();
+  EXPECT_EQ(present(), 0) << "the same page";
+  EXPECT_EQ(present(), 0) << "the same page again";
+  DDSURFACEDESC locked{};
+  locked.dwSize = sizeof locked;
+  ASSERT_EQ(primary_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+  static_cast<uint8_t*>(locked.lpSurface)[200 * locked.lPitch + 5] = 7;
+  primary_->Unlock(nullptr);
+  EXPECT_EQ(present(), 1) << "a row changed";
+  EXPECT_EQ(present(), 0) << "and then not";
+  PALETTEENTRY colour{1, 2, 3, 0};
+  ASSERT_EQ(palette_->SetEntries(0, 9, 1, &colour), DD_OK);
+  EXPECT_EQ(present(), 1) << "a palette change";
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(DriverWindow());
+  SDL_PushEvent(&exposed);
+  int shown = framesShown();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(framesShown() - shown, 1) << "the window exposed";
+  EXPECT_EQ(present(), 0) << "and then not";
+  ::unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+  fs::current_path(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlPageOnEachRenderer, ::testing::Values("software", "gl"),
+                         [](const ::testing::TestParamInfo<const char*>& renderer) {
+                           return std::string(renderer.param) == "software" ? "OwnScaling" : "SdlRenderer";
+                         });
 
 // ---- The message box ----
 

@@ -22,7 +22,7 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* name : {"LOCKSTEP_DRIVER", "LOCKSTEP_FAULTS", "LOCKSTEP_WINDOWED", "LOCKSTEP_CLOCK_START",
-                             "LOCKSTEP_WINDIR", "XDG_CACHE_HOME"}) {
+                             "LOCKSTEP_RENDERER", "LOCKSTEP_WINDIR", "XDG_CACHE_HOME"}) {
       ::unsetenv(name);
     }
     if (home_) {
@@ -38,6 +38,7 @@ TEST_F(SettingsTest, ReadsTheEnvironment) {
   ::setenv("LOCKSTEP_DRIVER", "headless", 1);
   ::setenv("LOCKSTEP_FAULTS", "window, no-gamma,fonts", 1);
   ::setenv("LOCKSTEP_WINDOWED", "1", 1);
+  ::setenv("LOCKSTEP_RENDERER", "software", 1);
   ::setenv("LOCKSTEP_CLOCK_START", "4294967000", 1);
   ::setenv("XDG_CACHE_HOME", "/cache", 1);
   Settings settings;
@@ -47,6 +48,7 @@ TEST_F(SettingsTest, ReadsTheEnvironment) {
   EXPECT_EQ(settings.faults, static_cast<uint32_t>(Fault::Window) | static_cast<uint32_t>(Fault::NoGamma) |
                                  static_cast<uint32_t>(Fault::Fonts));
   EXPECT_TRUE(settings.windowed);
+  EXPECT_EQ(settings.renderer, "software");
   EXPECT_EQ(settings.clockStart, 4294967000u);
   EXPECT_EQ(settings.windowsDir, "/cache/lockstep");
 }
@@ -56,6 +58,7 @@ TEST_F(SettingsTest, RefusesValuesThatCannotBeUsed) {
       {"LOCKSTEP_DRIVER", "x11"},
       {"LOCKSTEP_FAULTS", "window,sound"},
       {"LOCKSTEP_WINDOWED", "yes"},
+      {"LOCKSTEP_RENDERER", "opengl"},
       {"LOCKSTEP_CLOCK_START", "4294967296"},
       {"LOCKSTEP_CLOCK_START", "-1"},
   };

@@ -178,6 +178,14 @@ bool ReadSettingsFromEnvironment(Settings& settings, std::string& error) {
     }
     read.windowed = value == "1";
   }
+  if (const char* renderer = Env("LOCKSTEP_RENDERER")) {
+    std::string value = renderer;
+    if (!value.empty() && value != "software" && value != "gl") {
+      error = "LOCKSTEP_RENDERER: '" + value + "' is neither software nor gl";
+      return false;
+    }
+    read.renderer = value;
+  }
   if (const char* start = Env("LOCKSTEP_CLOCK_START")) {
     char* end = nullptr;
     unsigned long long value = std::strtoull(start, &end, 10);

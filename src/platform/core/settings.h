@@ -31,11 +31,13 @@ struct Settings {
   std::string tracePath;       // file that receives the run's trace (files opened, tunes); empty for none
   uint32_t faults = 0;         // Fault bits
   bool windowed = false;       // sdl: a window instead of the whole screen
+  std::string renderer;        // sdl: "software", "gl", or empty to choose by the GL there is
   uint32_t clockStart = 60000; // headless: timeGetTime at program start ("system up-time")
 };
 
 // Reads LOCKSTEP_DRIVER, LOCKSTEP_SCRIPT, LOCKSTEP_WINDIR, LOCKSTEP_AUDIO_CAPTURE,
-// LOCKSTEP_TRACE, LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED and LOCKSTEP_CLOCK_START. Returns false with a
+// LOCKSTEP_TRACE, LOCKSTEP_FAULTS, LOCKSTEP_WINDOWED, LOCKSTEP_RENDERER and
+// LOCKSTEP_CLOCK_START. Returns false with a
 // reason for a value that cannot be used, and when LOCKSTEP_WINDIR is not set and neither
 // XDG_CACHE_HOME nor HOME names a folder for the default. A relative LOCKSTEP_WINDIR is
 // made absolute against the current directory; a folder longer than kMaxWindowsDirLength

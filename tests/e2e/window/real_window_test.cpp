@@ -505,6 +505,9 @@ struct Round {
 struct ModeCase {
   const char* name;
   bool startWindowed;
+  // LOCKSTEP_RENDERER: empty for the driver's own choice, which on Xvfb (GL only in
+  // software) is its own scaling into the window's surface; "gl" for SDL's GL renderer.
+  const char* renderer = "";
 };
 void PrintTo(const ModeCase& mode, std::ostream* out) { *out << mode.name; }
 
@@ -637,12 +640,13 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
 
   // --- The real run ---
 
-  void StartReal(bool windowed) {
+  void StartReal(bool windowed, const std::string& renderer) {
     running_ = StartProgram("lockstep", Folder(),
                             {{"LOCKSTEP_DRIVER", "sdl"},
                              {"LOCKSTEP_SCRIPT", ""},
                              {"LOCKSTEP_WINDIR", Path("Windows")},
                              {"LOCKSTEP_WINDOWED", windowed ? "1" : ""},
+                             {"LOCKSTEP_RENDERER", renderer},
                              {"LOCKSTEP_AUDIO_CAPTURE", Path("real.wav")},
                              {"LOCKSTEP_FAULTS", ""},
                              {"SDL_AUDIODRIVER", "disk"},
@@ -895,7 +899,7 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
 TEST_P(RealWindow, PlaysAsTheHeadlessDriverDrawsAndSounds) {
   if (HasFatalFailure()) return;  // the headless runs it is checked against failed
   bool fullScreen = !GetParam().startWindowed;
-  StartReal(GetParam().startWindowed);
+  StartReal(GetParam().startWindowed, GetParam().renderer);
   if (HasFatalFailure()) return;
   PlayRound(fullScreen);
   if (HasFatalFailure()) return;
@@ -919,7 +923,8 @@ TEST_P(RealWindow, PlaysAsTheHeadlessDriverDrawsAndSounds) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
                          ::testing::Values(ModeCase{"FullScreenThenWindow", false},
-                                           ModeCase{"WindowThenFullScreen", true}),
+                                           ModeCase{"WindowThenFullScreen", true},
+                                           ModeCase{"GlFullScreenThenWindow", false, "gl"}),
                          CaseName());
 
 }  // namespace

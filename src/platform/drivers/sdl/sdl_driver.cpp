@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,9 +15,12 @@
 #include "platform/drivers/sdl/sdl_audio.h"
 #include "platform/drivers/sdl/sdl_keys.h"
 #include "platform/drivers/sdl/sdl_pointer.h"
+#include "platform/drivers/sdl/sdl_renderer_choice.h"
 #include "platform/drivers/sdl/sdl_screen.h"
 #include "platform/drivers/sdl/sdl_session_end.h"
+#include "platform/drivers/sdl/sdl_shown_frame.h"
 #include "platform/drivers/sdl/sdl_window_place.h"
+#include "platform/drivers/sdl/sdl_window_surface.h"
 #include "platform/user32/input.h"
 
 namespace lockstep::platform {
@@ -30,6 +34,9 @@ class SdlDriver final : public Driver {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface is its own pixels handed to the window system, never a GL
+    // texture in disguise: it is the way for a machine whose GL draws in software.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     InstallEndSignals();
     SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     frequency_ = SDL_GetPerformanceFrequency();
@@ -95,7 +102,7 @@ class SdlDriver final : public Driver {
 
   void Poll() override {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (!Showing() && SDL_PollEvent(&event)) Handle(event);
     if (TakeEndSignal()) PostClose();
     RunScript();
   }
@@ -105,7 +112,11 @@ class SdlDriver final : public Driver {
     uint64_t nowMs = Microseconds() / 1000;
     int timeout = 10;
     if (nextMs != UINT64_MAX) timeout = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(nextMs - nowMs), 0, 10));
-    SDL_WaitEventTimeout(nullptr, timeout);
+    if (Showing()) {
+      SDL_Delay(static_cast<Uint32>(std::min(timeout, 2)));
+    } else {
+      SDL_WaitEventTimeout(nullptr, timeout);
+    }
     Poll();
     if (window_ && Microseconds() - lastPresentUs_ >= kRefreshUs) Present();
   }
@@ -140,18 +151,36 @@ class SdlDriver final : public Driver {
       why = std::string("no window: ") + SDL_GetError();
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_ || !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
-      why = std::string("no renderer: ") + SDL_GetError();
-      CloseWindow();
-      return false;
+    ForgetShown();
+    const std::string& wanted = CurrentSettings().renderer;
+    if (wanted == "gl" || (wanted.empty() && MayHaveGpuGl(window_))) {
+      if (!MakeRenderer(why)) return false;
+      if (!wanted.empty() || !DrawsInSoftware()) return true;
+      // A GL drawn in software after all, or none: the layer's own scaling costs a
+      // fraction of it.
+      screen_.Destroy();
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
     }
-    return true;
+    if (surface_.Open(window_)) return true;
+    return MakeRenderer(why);  // a window surface the layer cannot draw into
   }
 
   void ShowWindow(bool visible) override {
     if (!window_) return;
+    Settle();
+    if (visible && !renderer_ && !place_.Windowed()) {
+      // Taking the whole screen, SDL waits up to a tenth of a second for a window manager
+      // to answer, where there may be none; the program's start goes on meanwhile, and
+      // nothing else speaks to the window system until the window shows (Showing).
+      shown_ = false;
+      showing_ = std::thread([this, window = window_] {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        shown_ = true;
+      });
+      return;
+    }
     if (visible) {
       SDL_ShowWindow(window_);
       SDL_RaiseWindow(window_);
@@ -162,6 +191,9 @@ class SdlDriver final : public Driver {
   }
 
   void CloseWindow() override {
+    Settle();
+    ForgetShown();
+    surface_.Close();
     screen_.Destroy();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -172,6 +204,7 @@ class SdlDriver final : public Driver {
   bool SetDisplayMode(int width, int height, int, std::string& why) override {
     displayWidth_ = width;
     displayHeight_ = height;
+    ForgetShown();
     if (renderer_ && !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
       why = SDL_GetError();
       return false;
@@ -179,33 +212,39 @@ class SdlDriver final : public Driver {
     return true;
   }
 
+  // A frame as the last one is not drawn again: a still screen costs a comparison of the
+  // page a refresh. The flip's wait paces the game all the same.
   void Present() override {
-    if (!renderer_ || !screen_.Ready()) return;
+    if (!window_ || (renderer_ && !screen_.Ready()) || Showing()) return;
     VisiblePage page;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (HasPageOverlay()) {
-      // A box or dialog over the page.
-      screen_.ShowPicture(DisplayPicture(screen_.Width(), screen_.Height()));
-    } else if (GetVisiblePage(page) && page.width == screen_.Width() && page.height == screen_.Height()) {
-      screen_.ShowPage(page);
+    RowBand band;
+    if (!HasPageOverlay() && GetVisiblePage(page) && page.width == displayWidth_ && page.height == displayHeight_) {
+      band = frame_.Take(page);
+    } else {
+      // A box or dialog over the page; or no page of the display's size yet, black.
+      band = frame_.Take(DisplayPicture(displayWidth_, displayHeight_), displayWidth_, displayHeight_);
     }
-    SDL_RenderPresent(renderer_);
+    if (renderer_) {
+      if (!band.Empty()) screen_.Show(frame_, band);
+    } else {
+      surface_.Show(frame_, band);
+    }
     lastPresentUs_ = Microseconds();
   }
 
   void ShowPointer(bool visible) override {
     pointerVisible_ = visible;
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (!Showing()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void SetPointerImage(const PointerImage* image) override {
     pointerImage_ = image;
-    ApplyPointer();
+    if (!Showing()) ApplyPointer();
   }
 
   void SetWindowIcon(const PointerImage* image) override {
     if (!window_ || !image) return;
+    Settle();
     SDL_Surface* surface = MakePictureSurface(*image, 1);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);  // SDL keeps a copy
@@ -232,6 +271,7 @@ class SdlDriver final : public Driver {
       return false;
     }
     display_ = index;
+    Settle();
     // A window already there stays as it is: going out of full screen and back would
     // only make the screen flicker.
     if (window_ && SDL_GetWindowDisplayIndex(window_) != display_) MoveToDisplay();
@@ -284,8 +324,61 @@ class SdlDriver final : public Driver {
     return display_;
   }
 
+  // True while the window is being shown on the thread of its own; once it is shown, the
+  // thread is done with and what waited for it is caught up.
+  bool Showing() {
+    if (!showing_.joinable()) return false;
+    if (!shown_) return true;
+    Settle();
+    return false;
+  }
+  void Settle() {
+    if (!showing_.joinable()) return;
+    showing_.join();
+    ForgetShown();
+    SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
+    ApplyPointer();
+    Present();
+  }
+
+  // The renderer just made is SDL's own software one (no GL could be made) or a GL that
+  // draws in software.
+  bool DrawsInSoftware() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software") return true;
+    return SoftwareGlName(CurrentGlRenderer());
+  }
+
+  bool MakeRenderer(std::string& why) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ || !screen_.Make(renderer_, displayWidth_, displayHeight_)) {
+      why = std::string("no renderer: ") + SDL_GetError();
+      CloseWindow();
+      return false;
+    }
+    return true;
+  }
+
+  // What the window shows may be gone or elsewhere (an expose, a resize, a move, a mode
+  // switch, a lost texture): the next frame is drawn whole.
+  void ForgetShown() {
+    frame_.Forget();
+    surface_.Forget();
+  }
+
+  SDL_Rect Target() const { return renderer_ ? screen_.Target() : surface_.Target(displayWidth_, displayHeight_); }
+
+  void OutputSize(int& width, int& height) const {
+    if (renderer_) {
+      SDL_GetRendererOutputSize(renderer_, &width, &height);
+    } else {
+      SDL_GetWindowSizeInPixels(window_, &width, &height);
+    }
+  }
+
   void MoveToDisplay() {
-    screen_.Forget();
+    ForgetShown();
     if (!place_.MoveTo(window_, display_)) return;
     ApplyPointer();
     Present();
@@ -305,16 +398,16 @@ class SdlDriver final : public Driver {
   }
 
   int Scale() const {
-    if (!renderer_) return 1;
-    SDL_Rect target = screen_.Target();
+    if (!window_) return 1;
+    SDL_Rect target = Target();
     return std::max(1, target.w / displayWidth_);
   }
 
   void ToDisplay(int windowX, int windowY, int& x, int& y) const {
-    SDL_Rect target = screen_.Target();
+    SDL_Rect target = Target();
     int winW = 0, winH = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(window_, &winW, &winH);
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    OutputSize(outW, outH);
     double px = winW > 0 ? static_cast<double>(windowX) * outW / winW : windowX;
     double py = winH > 0 ? static_cast<double>(windowY) * outH / winH : windowY;
     x = target.w > 0 ? static_cast<int>((px - target.x) * displayWidth_ / target.w) : 0;
@@ -344,8 +437,12 @@ class SdlDriver final : public Driver {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostClose();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostActivation(true);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostActivation(false);
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          ForgetShown();
+          Present();
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          screen_.Forget();
+          ForgetShown();
           ApplyPointer();
           Present();
         }
@@ -353,7 +450,7 @@ class SdlDriver final : public Driver {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone: the next frame uploads the whole page.
-        screen_.Forget();
+        ForgetShown();
         Present();
         break;
       case SDL_MOUSEMOTION:
@@ -393,7 +490,7 @@ class SdlDriver final : public Driver {
 
   void ToggleFullScreen() {
     if (!window_) return;
-    screen_.Forget();
+    ForgetShown();
     int scale = WindowScale();
     place_.Toggle(window_, CurrentDisplay(), displayWidth_ * scale, displayHeight_ * scale);
     ApplyPointer();
@@ -406,7 +503,11 @@ class SdlDriver final : public Driver {
   uint64_t lastPresentUs_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SdlScreen screen_;
+  SdlScreen screen_;            // through the renderer (a GPU's GL), or
+  SdlWindowSurface surface_;    // the layer's own scaling into the window's surface
+  ShownFrame frame_;
+  std::thread showing_;  // SDL_ShowWindow of a window taking the whole screen
+  std::atomic<bool> shown_{false};
   int displayWidth_ = 640;
   int displayHeight_ = 480;
   SdlWindowPlace place_;
