@@ -27,18 +27,10 @@ void SetPageOverlay(PageOverlay overlay) { Overlay() = std::move(overlay); }
 bool HasPageOverlay() { return static_cast<bool>(Overlay()); }
 
 std::vector<uint32_t> DisplayPicture(int width, int height) {
-  std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0xFF000000u);
   VisiblePage page;
-  if (GetVisiblePage(page) && page.width == width && page.height == height) {
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-      for (int x = 0; x < width; ++x) {
-        const Rgb& colour = page.palette[in[x]];
-        picture[static_cast<size_t>(y) * width + x] =
-            0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
-      }
-    }
-  }
+  std::vector<uint32_t> picture = GetVisiblePage(page) && page.width == width && page.height == height
+                                      ? PageArgb(page)
+                                      : std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xFF000000u);
   if (Overlay()) Overlay()(picture, width, height);
   return picture;
 }
@@ -50,16 +42,27 @@ void SetDisplaySize(int width, int height) {
 int DisplayWidth() { return displayWidth; }
 int DisplayHeight() { return displayHeight; }
 
+void PaletteArgb(const VisiblePage& page, uint32_t (&colours)[256]) {
+  for (int i = 0; i < 256; ++i) {
+    const Rgb& colour = page.palette[i];
+    colours[i] = 0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
+  }
+}
+
+void PageRowsArgb(const VisiblePage& page, const uint32_t (&colours)[256], int y0, int y1, uint32_t* out) {
+  const size_t width = static_cast<size_t>(page.width);
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
+    uint32_t* to = out + static_cast<size_t>(y) * width;
+    for (size_t x = 0; x < width; ++x) to[x] = colours[row[x]];
+  }
+}
+
 std::vector<uint32_t> PageArgb(const VisiblePage& page) {
   std::vector<uint32_t> argb(static_cast<size_t>(page.width) * page.height);
-  for (int y = 0; y < page.height; ++y) {
-    const uint8_t* row = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-    uint32_t* out = &argb[static_cast<size_t>(y) * page.width];
-    for (int x = 0; x < page.width; ++x) {
-      const Rgb& colour = page.palette[row[x]];
-      out[x] = 0xFF000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
-    }
-  }
+  uint32_t colours[256];
+  PaletteArgb(page, colours);
+  PageRowsArgb(page, colours, 0, page.height - 1, argb.data());
   return argb;
 }
 

@@ -29,6 +29,11 @@ bool GetVisiblePage(VisiblePage& page);
 
 // The page's pixels as 0xAARRGGBB, opaque, its palette applied; width x height, row by row.
 std::vector<uint32_t> PageArgb(const VisiblePage& page);
+// The same a row at a time, for those who keep a picture of their own: the palette as
+// opaque 0xAARRGGBB colours, and rows y0 to y1 (inclusive) of the page into out, whose
+// rows are the page's width apart.
+void PaletteArgb(const VisiblePage& page, uint32_t (&colours)[256]);
+void PageRowsArgb(const VisiblePage& page, const uint32_t (&colours)[256], int y0, int y1, uint32_t* out);
 
 // The display mode size, for pointer coordinates and screenshots (640 x 480 until set).
 void SetDisplaySize(int width, int height);

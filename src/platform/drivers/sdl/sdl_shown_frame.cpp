@@ -31,15 +31,11 @@ RowBand ShownFrame::Take(const VisiblePage& page) {
   whole_ = picture_ = false;
   std::memcpy(palette_, page.palette, sizeof palette_);
   uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = 0xFF000000u | uint32_t{page.palette[i].r} << 16 | uint32_t{page.palette[i].g} << 8 | page.palette[i].b;
-  }
+  PaletteArgb(page, colours);
   for (int y = band.first; y <= band.last; ++y) {
-    const uint8_t* in = page.pixels + static_cast<ptrdiff_t>(y) * page.pitch;
-    std::memcpy(&indices_[static_cast<size_t>(y) * width], in, width);
-    uint32_t* out = &argb_[static_cast<size_t>(y) * width];
-    for (size_t x = 0; x < width; ++x) out[x] = colours[in[x]];
+    std::memcpy(&indices_[static_cast<size_t>(y) * width], page.pixels + static_cast<ptrdiff_t>(y) * page.pitch, width);
   }
+  if (!band.Empty()) PageRowsArgb(page, colours, band.first, band.last, argb_.data());
   return band;
 }
 
