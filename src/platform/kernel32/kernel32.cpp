@@ -14,6 +14,7 @@
 
 #include "platform/core/driver.h"
 #include "platform/core/hostpath.h"
+#include "platform/core/program_path.h"
 #include "platform/core/runtime.h"
 
 namespace {
@@ -118,15 +119,15 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     lastError = ERROR_INSUFFICIENT_BUFFER;
     return 0;
   }
-  char path[4096];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length < 0) {
+  const std::string path = lockstep::platform::ProgramPath();
+  if (path.empty()) {
     lastError = ERROR_FILE_NOT_FOUND;
     return 0;
   }
+  const size_t length = path.size();
   // Truncated to the buffer and terminated, with the length of what was written.
   DWORD written = static_cast<DWORD>(length) < size ? static_cast<DWORD>(length) : size - 1;
-  std::memcpy(fileName, path, written);
+  std::memcpy(fileName, path.data(), written);
   fileName[written] = '\0';
   lastError = written < static_cast<DWORD>(length) ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS;
   return written < static_cast<DWORD>(length) ? size : written;
