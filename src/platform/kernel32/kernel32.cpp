@@ -78,11 +78,22 @@ DWORD FileErrorFromErrno(int error, const std::string& hostPath) {
 // Moves from to to unless something is there already, in one step: the kernel's
 // no-replace rename, or a link and an unlink where the file system lacks it.
 int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__EMSCRIPTEN__)
+  // A page's file system has neither call, and its one program is the only one that
+  // writes there: nothing can come between the look and the move.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
   if (::link(from.c_str(), to.c_str()) != 0) return -1;
   ::unlink(from.c_str());
   return 0;
+#endif
 }
 
 }  // namespace
