@@ -1,6 +1,8 @@
 #include "platform/fonts/face_lookup.h"
 
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include "platform/core/program_path.h"
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -87,7 +89,8 @@ bool FindFace(const FaceQuery& query, FaceFile& face, std::string& why) {
   }
 #if defined(__EMSCRIPTEN__)
   FaceFile packed;
-  packed.path = std::string(kPackedFontFolder) + "/" + PackedFaceFile(query);
+  const std::string program = ProgramPath();
+  packed.path = program.substr(0, program.find_last_of('/') + 1) + "fonts/" + PackedFaceFile(query);
   Found()[queryKey] = packed;
   face = packed;
   (void)why;

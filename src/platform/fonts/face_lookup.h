@@ -1,7 +1,8 @@
 // Finding a font file for a family through fontconfig. A family that is not installed
 // gives fontconfig's nearest match, which for Japanese text means the nearest font that
-// covers Japanese. A build without fontconfig (the browser's) packs the four IPA faces
-// and picks among them as fontconfig picks on a Debian system that has them.
+// covers Japanese. A build without fontconfig (the browser's) packs the four IPA faces in
+// the folder fonts/ beside the program and picks among them as fontconfig picks on a
+// Debian system that has them.
 #pragma once
 #include <string>
 
@@ -22,9 +23,6 @@ struct FaceFile {
   int index = 0;
   std::string family;  // what fontconfig found
 };
-
-// Where a build without fontconfig keeps its packed faces.
-constexpr const char* kPackedFontFolder = "/lockstep/fonts";
 
 // The packed face's file name ("ipag.ttf", "ipagp.ttf", "ipam.ttf" or "ipamp.ttf") for a
 // query: the IPA face fontconfig matches for it.

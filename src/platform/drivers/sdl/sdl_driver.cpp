@@ -27,6 +27,10 @@ namespace {
 
 constexpr uint64_t kRefreshUs = 1000000 / kRefreshHz;
 
+#if defined(__EMSCRIPTEN__)
+// A page plays through Web Audio and loads no libraries: there is no ALSA to quiet.
+void QuietAlsa() {}
+#else
 // ALSA writes each error on standard error as well: eight lines for every failed open
 // where there is no sound card, which say no more than the reason SDL gives us. The game
 // reports that reason itself, once; ALSA's own words are dropped.
@@ -41,6 +45,7 @@ void QuietAlsa() {
   auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
   if (set) set(&IgnoreAlsaError);
 }
+#endif
 
 MessageBoxWatcher& BoxWatcher() {
   static MessageBoxWatcher watcher;
