@@ -23,6 +23,10 @@ uint64_t HeapBytesInUse() {
 #if defined(LOCKSTEP_HEAP_FROM_ASAN)
   // glibc's malloc is not the one in use: the sanitizer's allocator keeps the count.
   return static_cast<uint64_t>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__EMSCRIPTEN__)
+  // emscripten's malloc keeps only the older counts, which fit a 32-bit heap.
+  const struct mallinfo info = mallinfo();
+  return static_cast<uint64_t>(static_cast<unsigned>(info.uordblks)) + static_cast<unsigned>(info.hblkhd);
 #else
   const struct mallinfo2 info = mallinfo2();
   return static_cast<uint64_t>(info.uordblks) + static_cast<uint64_t>(info.hblkhd);

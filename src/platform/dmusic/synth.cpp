@@ -1,5 +1,36 @@
 #include "platform/dmusic/synth.h"
 
+#if defined(__EMSCRIPTEN__)
+
+// The browser's build has no FluidSynth yet: the music port cannot be opened there, and the
+// game plays on without its tunes, as it does where no SoundFont is installed.
+namespace lockstep::platform::dmusic {
+
+const std::vector<std::string>& SoundFontCandidates() {
+  static const std::vector<std::string> none;
+  return none;
+}
+void SetSoundFontCandidates(const std::vector<std::string>&) {}
+
+std::unique_ptr<Synth> Synth::Create(int, std::string& why) {
+  why = "this build has no synthesiser";
+  return nullptr;
+}
+Synth::~Synth() = default;
+bool Synth::Has(int, int) const { return false; }
+int Synth::Hold(const Preset&) { return -1; }
+void Synth::LetGo(int) {}
+bool Synth::Holds(const Preset&) const { return false; }
+void Synth::Send(const MidiEvent&, const std::vector<std::vector<uint8_t>>&) {}
+void Synth::ReleaseNotes() {}
+void Synth::Silence() {}
+void Synth::ResetChannels(uint32_t) {}
+void Synth::Render(float*, float*, int) {}
+
+}  // namespace lockstep::platform::dmusic
+
+#else
+
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
@@ -238,3 +269,5 @@ void Synth::Render(float* left, float* right, int frames) {
 }
 
 }  // namespace lockstep::platform::dmusic
+
+#endif  // __EMSCRIPTEN__

@@ -1,7 +1,12 @@
 #include "platform/fonts/face_lookup.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/core/program_path.h"
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -30,13 +35,50 @@ const char* GenericName(Generic generic) {
   return nullptr;
 }
 
+// A family name as fontconfig compares them: without letter case or spaces.
+std::string Folded(const std::string& family) {
+  std::string folded;
+  for (char c : family) {
+    if (c != ' ') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded;
+}
+
+struct PackedFace {
+  const char* family;  // folded
+  const char* file;
+};
+// The IPA faces by their English and Japanese names ("IPAゴシック", "IPA Pゴシック",
+// "IPA明朝", "IPA P明朝").
+const PackedFace kPackedFaces[] = {
+    {"ipagothic", "ipag.ttf"},
+    {"ipa\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "ipag.ttf"},
+    {"ipapgothic", "ipagp.ttf"},
+    {"ipap\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "ipagp.ttf"},
+    {"ipamincho", "ipam.ttf"},
+    {"ipa\xe6\x98\x8e\xe6\x9c\x9d", "ipam.ttf"},
+    {"ipapmincho", "ipamp.ttf"},
+    {"ipap\xe6\x98\x8e\xe6\x9c\x9d", "ipamp.ttf"},
+};
+
+#if !defined(__EMSCRIPTEN__)
 const FcChar8* Text(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
 
 struct PatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
+#endif
 
 }  // namespace
+
+std::string PackedFaceFile(const FaceQuery& query) {
+  const std::string family = Folded(query.family);
+  for (const PackedFace& packed : kPackedFaces) {
+    if (family == packed.family) return packed.file;
+  }
+  // A family the system lacks: fontconfig's serif is IPA Mincho, everything else IPA Gothic.
+  return query.generic == Generic::Serif ? "ipam.ttf" : "ipag.ttf";
+}
 
 bool FindFace(const FaceQuery& query, FaceFile& face, std::string& why) {
   QueryKey queryKey{query.family, static_cast<int>(query.generic), query.japanese, query.weight, query.italic};
@@ -45,6 +87,15 @@ bool FindFace(const FaceQuery& query, FaceFile& face, std::string& why) {
     face = known->second;
     return true;
   }
+#if defined(__EMSCRIPTEN__)
+  FaceFile packed;
+  const std::string program = ProgramPath();
+  packed.path = program.substr(0, program.find_last_of('/') + 1) + "fonts/" + PackedFaceFile(query);
+  Found()[queryKey] = packed;
+  face = packed;
+  (void)why;
+  return true;
+#else
   if (!FcInit()) {
     why = "fontconfig cannot be set up";
     return false;
@@ -79,6 +130,7 @@ bool FindFace(const FaceQuery& query, FaceFile& face, std::string& why) {
   Found()[queryKey] = found;
   face = found;
   return true;
+#endif
 }
 
 }  // namespace lockstep::platform::fonts

@@ -1,6 +1,8 @@
 // Finding a font file for a family through fontconfig. A family that is not installed
 // gives fontconfig's nearest match, which for Japanese text means the nearest font that
-// covers Japanese.
+// covers Japanese. A build without fontconfig (the browser's) packs the four IPA faces in
+// the folder fonts/ beside the program and picks among them as fontconfig picks on a
+// Debian system that has them.
 #pragma once
 #include <string>
 
@@ -21,6 +23,10 @@ struct FaceFile {
   int index = 0;
   std::string family;  // what fontconfig found
 };
+
+// The packed face's file name ("ipag.ttf", "ipagp.ttf", "ipam.ttf" or "ipamp.ttf") for a
+// query: the IPA face fontconfig matches for it.
+std::string PackedFaceFile(const FaceQuery& query);
 
 // False when no font can be found at all (why says so). Results are kept, so asking
 // again costs no fontconfig call.

@@ -3,7 +3,9 @@
 // background mode is OPAQUE.
 #include <windows.h>
 
+#ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -36,6 +38,7 @@ void FillSpan(const PixelTarget& target, int64_t left, int64_t top, int64_t righ
 // pixels at a time without a branch per pixel: the big countdown digits are mostly ink.
 void InkRow(const uint8_t* ink, uint8_t* out, int64_t count, uint8_t index) {
   int64_t x = 0;
+#ifdef __SSE2__
   const __m128i colour = _mm_set1_epi8(static_cast<char>(index));
   for (; x + 16 <= count; x += 16) {
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + x));
@@ -43,6 +46,7 @@ void InkRow(const uint8_t* ink, uint8_t* out, int64_t count, uint8_t index) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                      _mm_or_si128(_mm_and_si128(mask, colour), _mm_andnot_si128(mask, old)));
   }
+#endif
   for (; x < count; ++x) out[x] = static_cast<uint8_t>((out[x] & ~ink[x]) | (index & ink[x]));
 }
 

@@ -1,12 +1,12 @@
 // MultiByteToWideChar for the system's code page, 932 (Shift-JIS), and for UTF-8,
-// through iconv.
+// through the layer's own conversion.
 #include <windows.h>
-#include <iconv.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/core/codepage.h"
 
 namespace {
 
@@ -20,36 +20,18 @@ struct CodePage {
 constexpr CodePage kShiftJisPage{"CP932", 0x30FB};  // KATAKANA MIDDLE DOT
 constexpr CodePage kUtf8Page{"UTF-8", 0xFFFD};
 
-// One converter per code page for the run: opening iconv on every call would cost more
-// than the text.
-iconv_t Converter(const CodePage& page) {
-  static iconv_t shiftJis = ::iconv_open("WCHAR_T", kShiftJisPage.charset);
-  static iconv_t utf8 = ::iconv_open("WCHAR_T", kUtf8Page.charset);
-  return &page == &kUtf8Page ? utf8 : shiftJis;
-}
-
 // Decodes bytes into wide characters; false when a byte does not decode and strict.
 bool Decode(const CodePage& page, const char* text, size_t length, bool strict, std::vector<wchar_t>& out) {
-  iconv_t converter = Converter(page);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text);
-  size_t inLeft = length;
-  wchar_t buffer[256];
-  while (inLeft > 0) {
-    char* outPtr = reinterpret_cast<char*>(buffer);
-    size_t outLeft = sizeof(buffer);
-    size_t result = ::iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    out.insert(out.end(), buffer, reinterpret_cast<wchar_t*>(outPtr));
-    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-      // A byte that is no character, or a lead byte with nothing after it.
-      if (strict) return false;
-      out.push_back(page.defaultChar);
-      ++in;
-      --inLeft;
-      ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
+  const wchar_t replacement = page.defaultChar;
+  std::string wide;
+  if (!lockstep::platform::ConvertText("WCHAR_T", page.charset, text, length, 1,
+                                       std::string(reinterpret_cast<const char*>(&replacement), sizeof(replacement)),
+                                       strict, wide))
+    return false;
+  const size_t count = wide.size() / sizeof(wchar_t);
+  const size_t before = out.size();
+  out.resize(before + count);
+  std::memcpy(out.data() + before, wide.data(), count * sizeof(wchar_t));
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/core/driver.h"
 #include "platform/core/hostpath.h"
+#include "platform/core/program_path.h"
 #include "platform/core/runtime.h"
 
 namespace {
@@ -77,11 +78,22 @@ DWORD FileErrorFromErrno(int error, const std::string& hostPath) {
 // Moves from to to unless something is there already, in one step: the kernel's
 // no-replace rename, or a link and an unlink where the file system lacks it.
 int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__EMSCRIPTEN__)
+  // A page's file system has neither call, and its one program is the only one that
+  // writes there: nothing can come between the look and the move.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
   if (::link(from.c_str(), to.c_str()) != 0) return -1;
   ::unlink(from.c_str());
   return 0;
+#endif
 }
 
 }  // namespace
@@ -118,15 +130,15 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     lastError = ERROR_INSUFFICIENT_BUFFER;
     return 0;
   }
-  char path[4096];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length < 0) {
+  const std::string path = lockstep::platform::ProgramPath();
+  if (path.empty()) {
     lastError = ERROR_FILE_NOT_FOUND;
     return 0;
   }
+  const size_t length = path.size();
   // Truncated to the buffer and terminated, with the length of what was written.
   DWORD written = static_cast<DWORD>(length) < size ? static_cast<DWORD>(length) : size - 1;
-  std::memcpy(fileName, path, written);
+  std::memcpy(fileName, path.data(), written);
   fileName[written] = '\0';
   lastError = written < static_cast<DWORD>(length) ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS;
   return written < static_cast<DWORD>(length) ? size : written;

@@ -1,5 +1,5 @@
 // WideCharToMultiByte from the platform's wide characters to the system code page (932)
-// or UTF-8, through iconv. (MultiByteToWideChar is in code_pages.cpp.)
+// or UTF-8, through the layer's own conversion. (MultiByteToWideChar is in code_pages.cpp.)
 #include <cstring>
 #include <string>
 

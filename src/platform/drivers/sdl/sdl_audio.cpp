@@ -8,6 +8,10 @@
 namespace lockstep::platform {
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// A page plays through Web Audio and loads no libraries: there is no ALSA to quiet.
+void QuietAlsa() {}
+#else
 // ALSA writes each error on standard error as well: eight lines for every failed open
 // where there is no sound card, which say no more than the reason SDL gives us. The game
 // reports that reason itself, once; ALSA's own words are dropped.
@@ -22,6 +26,7 @@ void QuietAlsa() {
   auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
   if (set) set(&IgnoreAlsaError);
 }
+#endif
 
 }  // namespace
 

@@ -80,7 +80,13 @@ class SdlDriver final : public Driver {
     uint64_t next = RefreshAfter(Microseconds());
     uint64_t target = RefreshMoment(next);
     for (uint64_t now = Microseconds(); now < target; now = Microseconds()) {
+#if defined(__EMSCRIPTEN__)
+      // A page waits by handing the browser its thread: SDL_Delay does, through ASYNCIFY,
+      // where a sleep of the C library would spin and freeze the page.
+      SDL_Delay(static_cast<Uint32>((target - now + 999) / 1000));
+#else
       std::this_thread::sleep_for(std::chrono::microseconds(target - now));
+#endif
     }
     refreshes_ = next;
     RunScript();

@@ -1,5 +1,20 @@
 #include "platform/drivers/sdl/sdl_session_end.h"
 
+#if defined(__EMSCRIPTEN__)
+
+namespace lockstep::platform {
+
+// A page has no X server and gets no signals: it ends when the page is closed.
+void EndOnLostDisplayConnection() {}
+void InstallEndSignals() {}
+int EndSignal() { return 0; }
+bool TakeEndSignal() { return false; }
+void EndBySignalIfAsked() {}
+
+}  // namespace lockstep::platform
+
+#else
+
 #include <X11/Xlib.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -82,3 +97,5 @@ void EndBySignalIfAsked() {
 }
 
 }  // namespace lockstep::platform
+
+#endif  // __EMSCRIPTEN__

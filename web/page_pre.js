@@ -1,0 +1,12 @@
+// In a page the program runs in its own folder of the packed files, on the sdl driver,
+// with its Windows folder (settings, saves) beside it in memory. The program's own file
+// is there too, where GetModuleFileNameA says it is, since the game looks for its data
+// beside it.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  FS.mkdirTree('/lockstep/Windows');
+  FS.writeFile('/lockstep/lockstep', '');
+  FS.chdir('/lockstep');
+  ENV['LOCKSTEP_DRIVER'] = 'sdl';
+  ENV['LOCKSTEP_WINDIR'] = '/lockstep/Windows';
+});
