@@ -353,6 +353,21 @@ class WineGame : public ::testing::Test {
     return last;
   }
 
+  // Shots until the whole screen is the picture, at most timeoutMs; how many pixels of the
+  // last one differ from it.
+  int WaitForPicture(const RgbPicture& picture, int timeoutMs = kScreenMs) {
+    RgbPicture seen =
+        WaitForScreen([&](const RgbPicture& shot) { return Differing(shot, picture, kWholeScreen) == 0; }, timeoutMs);
+    return Differing(seen, picture, kWholeScreen);
+  }
+
+  // Escape on the title ends the game with its own -1.
+  void ExpectEscapeEndsTheGame(const RunningProgram& game) {
+    Key("Escape");
+    RunResult run = FinishProgram(game, kStartMs);
+    EXPECT_EQ(run.status, 255) << run.errors;
+  }
+
   void Click(int x, int y) {
     xvfb_->Client("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
   }
@@ -454,12 +469,8 @@ TEST_F(WineGame, TheTitleIsTheHeadlessTitlePixelForPixel) {
   const RgbPicture& expected = HeadlessTitle();
   ASSERT_EQ(expected.width, kWidth) << "the headless title was not shot";
   RunningProgram game = StartGame();
-  RgbPicture seen = WaitForScreen([&](const RgbPicture& shot) { return Differing(shot, expected, kWholeScreen) == 0; },
-                                  kStartMs);
-  EXPECT_EQ(Differing(seen, expected, kWholeScreen), 0) << "pixels of 640 x 480 differ";
-  Key("Escape");
-  RunResult run = FinishProgram(game, kStartMs);
-  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(WaitForPicture(expected, kStartMs), 0) << "pixels of 640 x 480 differ";
+  ExpectEscapeEndsTheGame(game);
 }
 
 // A click on the title starts stage 1, whose status line reads its clock and its clicks
@@ -481,21 +492,16 @@ TEST_F(WineGame, AClickStartsStageOneAndAnotherSpendsOneOfItsClicks) {
 
   RunningProgram game = StartGame();
   const RgbPicture& title = HeadlessTitle();
-  RgbPicture seen = WaitForScreen([&](const RgbPicture& shot) { return Differing(shot, title, kWholeScreen) == 0; },
-                                  kStartMs);
-  ASSERT_EQ(Differing(seen, title, kWholeScreen), 0) << "the title never showed";
+  ASSERT_EQ(WaitForPicture(title, kStartMs), 0) << "the title never showed";
   Click(320, 240);
-  seen = WaitForScreen([&](const RgbPicture& shot) { return ShowsStatus(shot, lines, false); });
+  RgbPicture seen = WaitForScreen([&](const RgbPicture& shot) { return ShowsStatus(shot, lines, false); });
   EXPECT_TRUE(ShowsStatus(seen, lines, false)) << "stage 1's status line with all its clicks never showed";
   Click(kFieldClickX, kFieldClickY);
   seen = WaitForScreen([&](const RgbPicture& shot) { return ShowsStatus(shot, lines, true); });
   EXPECT_TRUE(ShowsStatus(seen, lines, true)) << "the click was not counted";
   Key("Escape");
-  seen = WaitForScreen([&](const RgbPicture& shot) { return Differing(shot, title, kWholeScreen) == 0; });
-  EXPECT_EQ(Differing(seen, title, kWholeScreen), 0) << "Escape did not go back to the title";
-  Key("Escape");
-  RunResult run = FinishProgram(game, kStartMs);
-  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(WaitForPicture(title), 0) << "Escape did not go back to the title";
+  ExpectEscapeEndsTheGame(game);
 
   // What Wine played: the title's press sound, then the click's tick, and nothing else.
   std::printf("Wine 8 loads no Standard MIDI File into a segment: the music is silent here, not checked\n");
@@ -549,12 +555,8 @@ TEST_F(WineGame, TheDisplayDialogListsWinesDriverAndTheEmptyLineAndOkStartsTheGa
   EXPECT_EQ(lines[2].top, lines[1].top) << "a third line follows the empty one";
   Key("Up");  // back on Wine's driver
   Key("Return");
-  RgbPicture seen = WaitForScreen([&](const RgbPicture& shot) { return Differing(shot, title, kWholeScreen) == 0; },
-                                  kStartMs);
-  EXPECT_EQ(Differing(seen, title, kWholeScreen), 0) << "OK did not start the game";
-  Key("Escape");
-  RunResult run = FinishProgram(game, kStartMs);
-  EXPECT_EQ(run.status, 255) << run.errors;
+  EXPECT_EQ(WaitForPicture(title, kStartMs), 0) << "OK did not start the game";
+  ExpectEscapeEndsTheGame(game);
 }
 
 // The file door on Windows: exclusive creation and PendingFile's temporary names hold with
