@@ -186,7 +186,10 @@ TEST_F(RealDriver, UnderAWindowManagerAltEnterBringsTheFramedWindowBackWhereItWa
     GTEST_SKIP() << "Xvfb, xdotool, xprop or openbox is not installed";
   }
   X("sh -c 'openbox --sm-disable >/dev/null 2>&1 &'");
-  ASSERT_TRUE(WaitFor([&] { return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
+  // A window manager starting on a machine busy with the rest of the suite has taken over
+  // ten seconds; asked after less often, so that the asking adds little to the load.
+  ASSERT_TRUE(WaitFor([&] { return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+                      30000, 200))
       << "openbox did not start";
   std::map<std::string, std::string> settings = OnXvfb();
   settings["LOCKSTEP_WINDOWED"] = "1";
