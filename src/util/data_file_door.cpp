@@ -1,21 +1,20 @@
 // The one file door: every file the game opens goes through OpenDataFile, which takes the
-// game's Windows-style names (".\Image.bmp", "Temp\Stage01.mpd", any letter case). On
-// Windows the C runtime takes such a name as it stands (its low-level calls, <io.h>, make
-// a new file exclusively and cut a file back). On this system the names are mapped to host paths by the platform
-// layer, and this is the one file above the layer that reaches it, for that reason alone.
+// game's Windows-style names (".\Image.bmp", "Temp\Stage01.mpd", any letter case) and
+// opens them as the Windows C runtime does. Only the exclusive create differs on Windows,
+// whose C runtime ignores fopen's "x".
 #include "util/path_helpers.h"
 
 #include <windows.h>
+
+#include <io.h>
+#include <share.h>
 
 #include <cstdio>
 #include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
-#include <io.h>
 #include <sys/stat.h>
-#else
-#include "platform/core/hostpath.h"
 #endif
 
 #ifdef _WIN32
@@ -49,17 +48,11 @@ std::FILE* OpenDataFile(const char* path, const char* mode) {
   for (const char* c = mode; *c; ++c) {
     if (*c == 'x') return CreateNew(path, mode);
   }
-  return std::fopen(path, mode);
-#else
-  return lockstep::platform::HostOpen(path, mode);
 #endif
+  return _fsopen(path, mode, _SH_DENYNO);
 }
 
 bool CutDataFile(std::FILE* file, long size) {
   if (!file || size < 0) return false;
-#ifdef _WIN32
   return std::fflush(file) == 0 && _chsize_s(_fileno(file), size) == 0;
-#else
-  return lockstep::platform::HostCutFile(file, size);
-#endif
 }

@@ -80,12 +80,6 @@ std::string HostPath(const char* windowsPath) {
   return resolved;
 }
 
-bool HostCutFile(std::FILE* file, long size) {
-  if (!file || size < 0) return false;
-  std::fflush(file);
-  return ::ftruncate(::fileno(file), size) == 0;
-}
-
 std::FILE* HostOpen(const char* windowsPath, const char* mode) {
   if (!windowsPath || !mode) return nullptr;
   int access = 0;

@@ -16,7 +16,4 @@ std::string HostPath(const char* windowsPath);
 // append never goes through a symbolic link.
 std::FILE* HostOpen(const char* windowsPath, const char* mode);
 
-// Cuts an open file back to size bytes (what it held before a write that failed part-way).
-bool HostCutFile(std::FILE* file, long size);
-
 }  // namespace lockstep::platform
