@@ -19,6 +19,10 @@ bool MayHaveGpuGl(SDL_Window* window) {
   if (!video) return false;
   if (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) return false;
   if (std::strcmp(video, "x11") != 0) return true;  // Wayland and the rest: the GL's name tells
+#if !defined(SDL_VIDEO_DRIVER_X11)
+  (void)window;
+  return true;  // an SDL without X11 (the browser's) has no such window
+#else
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
@@ -37,6 +41,7 @@ bool MayHaveGpuGl(SDL_Window* window) {
   }
   dlclose(xlib);
   return direct;
+#endif
 }
 
 std::string CurrentGlRenderer() {
