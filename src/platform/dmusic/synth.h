@@ -72,9 +72,11 @@ class Synth {
   // Whether the SoundFont has this instrument, as a program select would find it.
   bool Has(int bank, int program) const;
 
+#if !defined(__EMSCRIPTEN__)
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   int soundFont_ = -1;
+#endif
   bool silent_ = false;
   int64_t rendered_ = 0;
   std::vector<Held> holding_;  // per channel past the playing ones
