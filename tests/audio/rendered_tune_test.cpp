@@ -234,6 +234,49 @@ TEST_F(RenderedTuneTest, APlayFromAnotherStartPointFollowsTheSongByPosition) {
   }
 }
 
+TEST_F(RenderedTuneTest, ATuneTakenOverFadesOutAndEnds) {
+  std::unique_ptr<Synth> synth = MakeSynth();
+  ASSERT_TRUE(synth);
+  SongPlayer player(song_, platform::dmusic::WholeTuneRange(*song_, DMUS_SEG_REPEAT_INFINITE), kRate);
+  player.Begin(*synth);
+  // Half a second in, where the fixture sounds.
+  TunePlayback playback(tune_);
+  std::vector<float> left(kRate, 0.0f), right(kRate, 0.0f);
+  for (int done = 0; done < kRate / 2;) {
+    int step = player.Step(*synth, kRate / 2 - done);
+    synth->Render(left.data(), right.data(), step);
+    player.Advance(step);
+    done += step;
+  }
+  ASSERT_EQ(player.Cursor(), kRate / 2);
+  playback.Follow(player);
+  std::fill(left.begin(), left.end(), 0.0f);
+  std::fill(right.begin(), right.end(), 0.0f);
+  const int fade = 1000;
+  playback.FadeOut(fade);
+  playback.Render(left.data(), right.data(), 2 * fade);
+  EXPECT_TRUE(playback.Done());
+  const size_t at = static_cast<size_t>(kRate / 2);
+  EXPECT_EQ(left[0], tune_->first[at * 2]) << "a fade starts at full level";
+  EXPECT_NEAR(left[fade / 2], 0.5f * tune_->first[(at + fade / 2) * 2], 1e-6f);
+  for (int i = fade; i < 2 * fade; ++i) ASSERT_EQ(left[static_cast<size_t>(i)], 0.0f) << i;
+}
+
+TEST(TuneNames, AreTheMidiFilesFnv1aHashes) {
+  struct Case {
+    const char* bytes;
+    const char* file;
+  };
+  // FNV-1a's published 64-bit values.
+  for (const Case& known : {Case{"", "Tunes/cbf29ce484222325.ogg"}, Case{"a", "Tunes/af63dc4c8601ec8c.ogg"},
+                            Case{"foobar", "Tunes/85944171f73967e8.ogg"}}) {
+    std::string bytes = known.bytes;
+    EXPECT_EQ(platform::dmusic::TuneFileName(
+                  platform::dmusic::TuneHash(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
+              known.file);
+  }
+}
+
 #if defined(LOCKSTEP_TUNE_FILES)
 class TuneFileTest : public RenderedTuneTest {
  protected:

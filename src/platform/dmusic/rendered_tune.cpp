@@ -38,14 +38,12 @@ void TunePlayback::Follow(const SongPlayer& player) {
   bool asRendered = player.Loops() && player.StartFrame() == 0 && player.LoopStartFrame() == 0 &&
                     player.LoopEndFrame() == player.EndFrame() && tune.range.start == 0 && tune.range.loopStart == 0;
   if (player.Pass() == 0 || !asRendered) {
-    // The first pass; or a play with other points than those rendered, which the first
-    // pass serves by position (it holds the whole song from its start), its end and
-    // release by the tail.
-    if (waiting > 0 && player.Pass() == 0) {
-      waiting_ = waiting;
-      section_ = &tune.first;
-      position_ = 0;
-    } else if (cursor < static_cast<int64_t>(Frames(tune.first))) {
+    // The first pass, and all of a play without repeats; or a play with other points
+    // than those rendered, which the first pass serves by position (it holds the whole
+    // song from its start) and the tail after its end. The wait for the block before a
+    // pass is silent here: what a pass before left sounding is in no recording.
+    waiting_ = waiting;
+    if (cursor < static_cast<int64_t>(Frames(tune.first))) {
       section_ = &tune.first;
       position_ = static_cast<size_t>(std::max<int64_t>(0, cursor));
     } else {
