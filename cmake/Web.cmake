@@ -5,6 +5,9 @@
 set(LOCKSTEP_WEB_TARGET page CACHE STRING "node: the headless game under node; page: the game in a browser page")
 set_property(CACHE LOCKSTEP_WEB_TARGET PROPERTY STRINGS node page)
 set(LOCKSTEP_WEB_FILES "" CACHE PATH "the folder packed as the program's own (the page only)")
+# The music: the tunes rendered at build time, played from their Ogg Vorbis files
+# (libvorbisfile, libvorbis and libogg from the cache, like the others).
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
 
 function(lockstep_web_program target)
   # The addresses below 0x10000 are integer resource names (IS_INTRESOURCE): the program's

@@ -9,6 +9,7 @@
 
 #include "platform/core/hostpath.h"
 #include "platform/dmusic/midi_file.h"
+#include "platform/dmusic/rendered_tune.h"
 #include "platform/dmusic/segment.h"
 #include "windows.h"
 
@@ -100,6 +101,7 @@ HRESULT Loader::GetObject(LPDMUS_OBJECTDESC description, REFIID iid, LPVOID* obj
     if (!ReadMidiFile(bytes.data(), bytes.size(), *song, why)) return DMUS_E_INVALIDFILE;
     Segment* segment = new Segment(std::move(song));
     segment->SetName(fileName);
+    segment->SetFileHash(TuneHash(bytes.data(), bytes.size()));
     HRESULT answered = segment->QueryInterface(iid, object);
     if (FAILED(answered)) {
       segment->Release();

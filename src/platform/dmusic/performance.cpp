@@ -126,6 +126,7 @@ HRESULT Performance::PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFE
     if (old && old != ours) old->LetGoOfInstruments();
     ours->HoldInstruments(synth);
     player->Begin(synth);
+    synth.Cue(ours->FileHash(), ours->Name());
     oldPlayer = std::move(player_);
     player_ = std::move(player);
     segment->AddRef();
@@ -218,6 +219,7 @@ void Performance::RenderMusic(float* left, float* right, int frames) {
     while (done < frames) {
       int step = player_->Step(synth, frames - done);
       if (step == 0) break;
+      synth.Follow(*player_);
       synth.Render(left + done, right + done, step);
       player_->Advance(step);
       done += step;

@@ -33,6 +33,9 @@ class Segment final : public ole32::ComObject<IDirectMusicSegment2> {
   // The file name the tune was loaded by, as the program gave it, for the run's trace.
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& Name() const { return name_; }
+  // The hash of the file's bytes, which finds the tune among those rendered ahead of time.
+  void SetFileHash(uint64_t hash) { fileHash_ = hash; }
+  uint64_t FileHash() const { return fileHash_; }
   // Where a play starts and loops, with loop points of 0, 0 meaning the whole tune.
   PlayRange Range() const;
 
@@ -52,6 +55,7 @@ class Segment final : public ole32::ComObject<IDirectMusicSegment2> {
 
   std::shared_ptr<const MidiSong> song_;
   std::string name_;
+  uint64_t fileHash_ = 0;
   DWORD repeats_ = 0;
   MUSIC_TIME start_ = 0;
   MUSIC_TIME loopStart_ = 0;

@@ -14,8 +14,10 @@ SongPlayer::SongPlayer(std::shared_ptr<const MidiSong> song, const PlayRange& ra
   loopStartFrame_ = FrameAt(range_.loopStart);
   loopEndFrame_ = FrameAt(range_.loopEnd);
   endFrame_ = FrameAt(song_->length);
-  repeatsLeft_ = loopEndFrame_ > loopStartFrame_ && range_.loopEnd > range_.start ? range_.repeats : 0;
-  cursor_ = FrameAt(range_.start);
+  loops_ = loopEndFrame_ > loopStartFrame_ && range_.loopEnd > range_.start && range_.repeats != 0;
+  repeatsLeft_ = loops_ ? range_.repeats : 0;
+  startFrame_ = FrameAt(range_.start);
+  cursor_ = startFrame_;
   next_ = FirstEventAt(range_.start);
 }
 
@@ -58,10 +60,25 @@ void SongPlayer::Begin(Synth& synth) {
   }
 }
 
+void SongPlayer::Advance(int frames) {
+  int64_t waited = std::min<int64_t>(waiting_, frames);
+  waiting_ -= waited;
+  cursor_ += frames - waited;
+}
+
 int SongPlayer::Step(Synth& synth, int frames) {
   const std::vector<MidiEvent>& events = song_->events;
   for (;;) {
     if (ended_) return 0;
+    if (passStarting_) {
+      // Each pass starts on one of the synthesiser's blocks: an event sounds from the
+      // block after it is sent, so a pass started between blocks would sound each note a
+      // little earlier or later than the same pass started on one. Waiting for the block
+      // (under 1.5 ms) makes every pass sound alike, as the tunes rendered for the browser do.
+      passStarting_ = false;
+      waiting_ = (Synth::kBlockFrames - synth.FramesRendered() % Synth::kBlockFrames) % Synth::kBlockFrames;
+    }
+    if (waiting_ > 0) return static_cast<int>(std::min<int64_t>(waiting_, frames));
     bool looping = repeatsLeft_ != 0;
     int64_t boundary = looping ? loopEndFrame_ : endFrame_;
     int32_t boundaryTime = looping ? range_.loopEnd : song_->length;
@@ -94,6 +111,8 @@ int SongPlayer::Step(Synth& synth, int frames) {
     synth.ReleaseNotes();
     if (repeatsLeft_ != DMUS_SEG_REPEAT_INFINITE) --repeatsLeft_;
     cursor_ = loopStartFrame_ + (cursor_ - loopEndFrame_);
+    if (pass_ != UINT32_MAX) ++pass_;
+    passStarting_ = true;
     next_ = FirstEventAt(range_.loopStart);
   }
 }

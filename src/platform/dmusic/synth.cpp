@@ -2,9 +2,25 @@
 
 #if defined(__EMSCRIPTEN__)
 
-// The browser's build has no FluidSynth yet: the music port cannot be opened there, and the
-// game plays on without its tunes, as it does where no SoundFont is installed.
+// The browser has no FluidSynth: the build renders every tune of Data.dat with it, as the
+// performance plays them here, into Tunes/ beside the program (tools/lockstep-tunes), and
+// this synthesiser plays those recordings where the song player is. The instruments are
+// only accounted for, as in a synthesiser nobody hears.
+#include "platform/core/audio_output.h"
+#include "platform/core/program_path.h"
+#include "platform/core/trace.h"
+#include "platform/dmusic/tune_file.h"
+
 namespace lockstep::platform::dmusic {
+namespace {
+
+constexpr int kAllChannels = 256;
+// A tune that another takes over while it sounds fades out over this long (FluidSynth
+// would release its notes each with its own envelope).
+constexpr int kTakeOverFadeMs = 100;
+int takeOverFadeFrames = 0;
+
+}  // namespace
 
 const std::vector<std::string>& SoundFontCandidates() {
   static const std::vector<std::string> none;
@@ -12,20 +28,93 @@ const std::vector<std::string>& SoundFontCandidates() {
 }
 void SetSoundFontCandidates(const std::vector<std::string>&) {}
 
-std::unique_ptr<Synth> Synth::Create(int, std::string& why) {
-  why = "this build has no synthesiser";
-  return nullptr;
+std::unique_ptr<Synth> Synth::Create(int sampleRate, std::string& why) {
+  if (sampleRate <= 0) {
+    why = "no sample rate";
+    return nullptr;
+  }
+  std::unique_ptr<Synth> made(new Synth());
+  made->silent_ = !AudioIsHeard();
+  std::string program = ProgramPath();
+  size_t slash = program.rfind('/');
+  made->folder_ = slash == std::string::npos ? std::string("./") : program.substr(0, slash + 1);
+  made->holding_.assign(kAllChannels - kPlayingChannels, Held{});
+  takeOverFadeFrames = sampleRate * kTakeOverFadeMs / 1000;
+  return made;
 }
+
 Synth::~Synth() = default;
-bool Synth::Has(int, int) const { return false; }
-int Synth::Hold(const Preset&) { return -1; }
-void Synth::LetGo(int) {}
-bool Synth::Holds(const Preset&) const { return false; }
+bool Synth::Has(int, int) const { return true; }
+
+int Synth::Hold(const Preset& preset) {
+  for (size_t i = 0; i < holding_.size(); ++i) {
+    if (holding_[i].held) continue;
+    holding_[i] = Held{true, preset.bank, preset.program};
+    return kPlayingChannels + static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Synth::LetGo(int channel) {
+  size_t index = static_cast<size_t>(channel - kPlayingChannels);
+  if (channel < kPlayingChannels || index >= holding_.size()) return;
+  holding_[index] = Held{};
+}
+
+bool Synth::Holds(const Preset& preset) const {
+  for (const Held& held : holding_) {
+    if (held.held && held.bank == preset.bank && held.program == preset.program) return true;
+  }
+  return false;
+}
+
 void Synth::Send(const MidiEvent&, const std::vector<std::vector<uint8_t>>&) {}
-void Synth::ReleaseNotes() {}
-void Synth::Silence() {}
 void Synth::ResetChannels(uint32_t) {}
-void Synth::Render(float*, float*, int) {}
+
+void Synth::ReleaseNotes() {
+  // At a loop's end or the song's the recording carries on by itself; only a tune that
+  // another takes over is let go here.
+}
+
+void Synth::Silence() {
+  playing_.reset();
+  outgoing_.reset();
+}
+
+void Synth::Cue(uint64_t tuneHash, const std::string& name) {
+  if (playing_ && !playing_->Done()) {
+    outgoing_ = std::move(playing_);
+    outgoing_->FadeOut(takeOverFadeFrames);
+  }
+  playing_.reset();
+  if (silent_) return;  // nobody hears it: the song player alone keeps its time
+  if (!loaded_ || loadedHash_ != tuneHash) {
+    loaded_.reset();
+    auto tune = std::make_shared<RenderedTune>();
+    std::string why;
+    std::string path = folder_ + TuneFileName(tuneHash);
+    if (!ReadTuneFile(path, *tune, why)) {
+      TraceEvent("unrendered", name + " (" + why + ")");
+      return;
+    }
+    loaded_ = std::move(tune);
+    loadedHash_ = tuneHash;
+  }
+  playing_ = std::make_unique<TunePlayback>(loaded_);
+}
+
+void Synth::Follow(const SongPlayer& player) {
+  if (playing_) playing_->Follow(player);
+}
+
+void Synth::Render(float* left, float* right, int frames) {
+  rendered_ += frames;
+  if (playing_) playing_->Render(left, right, frames);
+  if (outgoing_) {
+    outgoing_->Render(left, right, frames);
+    if (outgoing_->Done()) outgoing_.reset();
+  }
+}
 
 }  // namespace lockstep::platform::dmusic
 
@@ -263,7 +352,12 @@ void Synth::ResetChannels(uint32_t instruments) {
   }
 }
 
+// FluidSynth plays the events it is sent; the place in the song is the browser's business.
+void Synth::Cue(uint64_t, const std::string&) {}
+void Synth::Follow(const SongPlayer&) {}
+
 void Synth::Render(float* left, float* right, int frames) {
+  rendered_ += frames;
   if (silent_) return;  // the buffers stay silent
   fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
 }

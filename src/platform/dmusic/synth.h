@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dmusic/midi_file.h"
+#include "platform/dmusic/rendered_tune.h"
 
 typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -20,6 +21,9 @@ namespace lockstep::platform::dmusic {
 class Synth {
  public:
   static constexpr int kPlayingChannels = 16;
+  // FluidSynth renders in blocks of this many frames; an event sent between two blocks
+  // sounds from the start of the next one.
+  static constexpr int kBlockFrames = 64;
 
   // A synthesiser at the device rate with the first SoundFont found; none (with the
   // reason) when no SoundFont can be loaded. Silent when the audio is not heard.
@@ -46,8 +50,16 @@ class Synth {
   // that never plays the piano does not load its samples.
   void ResetChannels(uint32_t instruments);
 
+  // The browser's build plays each tune as the build rendered it with FluidSynth: it is
+  // told which tune starts (by its MIDI file's hash, named for the trace) and, before each
+  // stretch it renders, where the song player is. FluidSynth needs only the events.
+  void Cue(uint64_t tuneHash, const std::string& name);
+  void Follow(const SongPlayer& player);
+
   void Render(float* left, float* right, int frames);
   bool Silent() const { return silent_; }
+  // Every frame asked of Render since the synthesiser was made, heard or not.
+  int64_t FramesRendered() const { return rendered_; }
 
  private:
   struct Held {
@@ -60,11 +72,21 @@ class Synth {
   // Whether the SoundFont has this instrument, as a program select would find it.
   bool Has(int bank, int program) const;
 
+#if !defined(__EMSCRIPTEN__)
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   int soundFont_ = -1;
+#endif
   bool silent_ = false;
+  int64_t rendered_ = 0;
   std::vector<Held> holding_;  // per channel past the playing ones
+#if defined(__EMSCRIPTEN__)
+  std::string folder_;  // where the rendered tunes are, with its closing slash
+  uint64_t loadedHash_ = 0;
+  std::shared_ptr<const RenderedTune> loaded_;  // the last one read, kept for its next play
+  std::unique_ptr<TunePlayback> playing_;
+  std::unique_ptr<TunePlayback> outgoing_;  // taken over by another, fading out
+#endif
 };
 
 // Where the General MIDI SoundFont is looked for, in order.

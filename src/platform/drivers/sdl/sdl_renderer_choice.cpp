@@ -1,9 +1,7 @@
 #include "platform/drivers/sdl/sdl_renderer_choice.h"
 
 #include <SDL_syswm.h>
-#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
-#endif
 
 #include <cstring>
 
@@ -21,8 +19,9 @@ bool MayHaveGpuGl(SDL_Window* window) {
   if (!video) return false;
   if (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) return false;
   if (std::strcmp(video, "x11") != 0) return true;  // Wayland and the rest: the GL's name tells
-#if defined(__EMSCRIPTEN__)
-  return true;  // a page has no X server: the browser's WebGL names itself
+#if !defined(SDL_VIDEO_DRIVER_X11)
+  (void)window;
+  return true;  // an SDL without X11 (the browser's) has no such window
 #else
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
