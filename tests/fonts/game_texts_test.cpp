@@ -27,8 +27,10 @@ const LiteralCase kLiteralCases[] = {
     {"CommentsHoldNoText", "// \"not\"\n/* \"nor\n this\" */ f(\"yes\");", {"yes"}, {3}},
     {"SimpleEscapes", "\"\\n\\t\\\\\\\"\\'\"", {"\n\t\\\"'"}, {1}},
     {"CharacterLiteralsHoldNoText", "c = '\"'; d = '\\''; s = \"x\";", {"x"}, {1}},
-    {"DigitSeparatorIsNoQuote", "n = 1'000; s = \"y\"; m = 2'0;", {"y"}, {1}},
+    {"DigitSeparatorIsNoQuote", "n = 1'000; s = \"y\"; m = 0xF'F;", {"y"}, {1}},
+    {"WideCharacterLiteralHoldsNoText", "c = L'\"'; s = \"w\";", {"w"}, {1}},
     {"RawLiteralTakenAsItStands", "s = R\"z(\\x82 \" )\")z\";", {"\\x82 \" )\""}, {1}},
+    {"PrefixedRawLiteral", "s = u8R\"(a\"b)\"; t = FOR\"c\";", {"a\"b", "c"}, {1, 1}},
     {"SeparateStatementsSeparateTexts", "a(\"p\");\nb(\"q\");", {"p", "q"}, {1, 2}},
     {"ResourceScript", "CAPTION \"\\x95\\x5c\"\nFONT 9, \"MS UI Gothic\"", {"\x95\x5c", "MS UI Gothic"}, {1, 2}},
 };

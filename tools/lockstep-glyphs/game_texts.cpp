@@ -110,6 +110,28 @@ std::string CodePoint(char32_t c) {
   return text;
 }
 
+bool WordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where the word or number that ends just before at starts.
+size_t WordStart(const std::string& source, size_t at) {
+  while (at > 0 && (WordCharacter(source[at - 1]) || source[at - 1] == '\'' || source[at - 1] == '.')) --at;
+  return at;
+}
+
+// Whether the quote at `at` stands inside a number (1'000, 0xFF'FF).
+bool InNumber(const std::string& source, size_t at) {
+  const size_t start = WordStart(source, at);
+  return start < at && std::isdigit(static_cast<unsigned char>(source[start]));
+}
+
+// Whether the R at `at` opens a raw literal: alone, or after L, u, U or u8.
+bool RawPrefix(const std::string& source, size_t at) {
+  size_t start = at;
+  while (start > 0 && WordCharacter(source[start - 1])) --start;
+  const std::string prefix = source.substr(start, at - start);
+  return prefix.empty() || prefix == "L" || prefix == "u" || prefix == "U" || prefix == "u8";
+}
+
 }  // namespace
 
 bool SourceLiterals(const std::string& source, std::vector<Literal>& literals, std::string& why) {
@@ -141,8 +163,8 @@ bool SourceLiterals(const std::string& source, std::vector<Literal>& literals, s
       line += static_cast<int>(std::count(source.begin() + static_cast<ptrdiff_t>(at),
                                            source.begin() + static_cast<ptrdiff_t>(end), '\n'));
       at = end + 2;
-    } else if (c == '\'' && !(at > 0 && std::isalnum(static_cast<unsigned char>(source[at - 1])))) {
-      // A character literal ('"' among them); a quote after a letter or digit is a digit
+    } else if (c == '\'' && !InNumber(source, at)) {
+      // A character literal ('"' among them); a quote inside a number is a digit
       // separator (1'000).
       size_t end = at + 1;
       while (end < source.size() && source[end] != '\'' && source[end] != '\n') end += source[end] == '\\' ? 2 : 1;
@@ -152,7 +174,7 @@ bool SourceLiterals(const std::string& source, std::vector<Literal>& literals, s
       }
       finish();
       at = end + 1;
-    } else if (c == 'R' && next == '"' && !(at > 0 && (std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_'))) {
+    } else if (c == 'R' && next == '"' && RawPrefix(source, at)) {
       // A raw literal: R"delimiter(...)delimiter", taken as it stands.
       const size_t open = source.find('(', at + 2);
       if (open == std::string::npos) {
@@ -206,15 +228,22 @@ bool GatherGameTexts(const std::string& root, std::vector<GameText>& texts, std:
       why = root + "/" + folder + " is not a folder: is " + root + " the game's source tree?";
       return false;
     }
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / folder)) {
-      const auto extension = entry.path().extension();
-      if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) files.push_back(entry.path());
+    for (fs::recursive_directory_iterator entry(fs::path(root) / folder, error), end; entry != end;
+         entry.increment(error)) {
+      const auto extension = entry->path().extension();
+      if (entry->is_regular_file(error) && (extension == ".cpp" || extension == ".h")) files.push_back(entry->path());
+    }
+    if (error) {
+      why = root + "/" + folder + " cannot be read through: " + error.message();
+      return false;
     }
   }
   std::sort(files.begin(), files.end());
   files.push_back(fs::path(root) / "data" / "Wemdor_DLL.rc");
   for (const fs::path& file : files) {
-    const std::string name = fs::relative(file, root).generic_string();
+    std::error_code error;
+    std::string name = fs::relative(file, root, error).generic_string();
+    if (error || name.empty()) name = file.generic_string();
     std::string source;
     if (!ReadWhole(file, source)) {
       why = name + " cannot be read";
