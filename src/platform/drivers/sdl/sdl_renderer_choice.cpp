@@ -1,7 +1,9 @@
 #include "platform/drivers/sdl/sdl_renderer_choice.h"
 
 #include <SDL_syswm.h>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 
@@ -19,6 +21,9 @@ bool MayHaveGpuGl(SDL_Window* window) {
   if (!video) return false;
   if (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) return false;
   if (std::strcmp(video, "x11") != 0) return true;  // Wayland and the rest: the GL's name tells
+#if defined(__EMSCRIPTEN__)
+  return true;  // a page has no X server: the browser's WebGL names itself
+#else
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
@@ -37,6 +42,7 @@ bool MayHaveGpuGl(SDL_Window* window) {
   }
   dlclose(xlib);
   return direct;
+#endif
 }
 
 std::string CurrentGlRenderer() {
