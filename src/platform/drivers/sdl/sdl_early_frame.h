@@ -1,10 +1,10 @@
 // The frames of a window that SDL is still showing on a thread of its own. Taking the whole
 // screen, SDL_ShowWindow maps the window and then waits up to a tenth of a second for a
-// window manager to answer, where there may be none; SDL itself may not be called from
-// another thread meanwhile, but Xlib may (SDL starts it for threads), and the X server
-// draws into the window as soon as it is mapped. So the display is scaled into a buffer of
-// the layer's own and put straight into the X window with a GC of its own, touching
-// nothing of SDL's. Once SDL is done, the window's surface takes over again.
+// window manager to answer, where there may be none. SDL's video may not be called from
+// another thread meanwhile, but Xlib may (SDL has it lock its connection for threads), and
+// the X server draws into the window as soon as it is mapped. So the display is scaled into
+// a buffer of the layer's own and put straight into the X window with a GC of its own,
+// touching nothing of SDL's; once SDL is done, the window's surface takes over again.
 #pragma once
 #include <SDL.h>
 
