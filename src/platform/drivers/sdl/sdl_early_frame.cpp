@@ -43,7 +43,6 @@ bool ChannelShifts(uint32_t red, uint32_t green, uint32_t blue, SDL_PixelFormat&
 
 // A page's canvas is shown by the browser: SDL never waits for a window manager there.
 bool SdlEarlyFrame::Open(SDL_Window*) { return false; }
-void SdlEarlyFrame::Close() { opened_ = false; }
 bool SdlEarlyFrame::Show(const ShownFrame&, RowBand) { return false; }
 
 #else
@@ -83,16 +82,6 @@ bool SdlEarlyFrame::Open(SDL_Window* window) {
   width_ = height_ = 0;
   opened_ = true;
   return true;
-}
-
-void SdlEarlyFrame::Close() {
-  if (gc_) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
-  gc_ = nullptr;
-  display_ = nullptr;
-  window_ = 0;
-  opened_ = false;
-  width_ = height_ = 0;
-  std::vector<uint32_t>().swap(pixels_);  // a whole screen's worth, needed no more
 }
 
 bool SdlEarlyFrame::Show(const ShownFrame& frame, RowBand band) {
@@ -138,5 +127,20 @@ bool SdlEarlyFrame::Show(const ShownFrame& frame, RowBand band) {
 }
 
 #endif  // __EMSCRIPTEN__
+
+void SdlEarlyFrame::Close() {
+#if !defined(__EMSCRIPTEN__)
+  if (gc_) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
+#endif
+  gc_ = nullptr;
+  display_ = nullptr;
+  window_ = 0;
+  visual_ = nullptr;
+  depth_ = 0;
+  format_ = SDL_PixelFormat{};
+  opened_ = false;
+  width_ = height_ = 0;
+  std::vector<uint32_t>().swap(pixels_);  // a whole screen's worth, needed no more
+}
 
 }  // namespace lockstep::platform
