@@ -1,6 +1,7 @@
 // A measuring aid for scripts/performance, loaded into the real program with LD_PRELOAD
 // (never linked into it): it notes each frame the program hands to SDL (a renderer's
-// present, or the rows of the window's surface it updates), with the time since the
+// present, the rows of the window's surface it updates, or an image it puts straight
+// into the X window while SDL is still showing it), with the time since the
 // program was started and the CPU time spent by then, in the file named by
 // LOCKSTEP_PROBE_OUT, one line a frame:
 //
@@ -16,7 +17,12 @@
 // for the display included). The driver hands over no frame that is as the last one, so
 // a still screen has no lines. With LOCKSTEP_PROBE_EXIT=1 the program ends at once after
 // that frame, so that a run measures the start alone. The way the frames go is written
-// once, as "renderer NAME" (SDL's renderer's name, or "window-surface").
+// once, as "renderer NAME" (SDL's renderer's name, or "window-surface"). The steps of the
+// start are written as they happen, "step NAME WALL_US": sdl-init (the program's own code
+// has begun: the libraries are loaded), video (SDL's video and the X connection are
+// started), window (made, still hidden), show-begin and show-end (SDL_ShowWindow, which
+// waits for a window manager when the window takes the whole screen).
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
@@ -44,6 +50,7 @@ struct Rect {
 Rect lockedRect{};
 uint32_t page[640 * 480];  // the page as the locks so far left it
 bool rendererNamed = false;
+bool inSurfaceUpdate = false;  // SDL's own puts of the window's surface are its frame already
 
 int64_t ClockUs(clockid_t clock) {
   timespec now{};
@@ -108,31 +115,43 @@ struct SurfaceHead {
   void* pixels;
 };
 
-void SurfaceFrame(void* window, int64_t presented) {
-  static auto surfaceOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "SDL_GetWindowSurface"));
-  if (!rendererNamed) {
-    Say("renderer window-surface\n");
-    rendererNamed = true;
-  }
-  if (!pictureSeen && surfaceOf != nullptr) {
-    const auto* surface = static_cast<const SurfaceHead*>(surfaceOf(window));
-    if (surface != nullptr && surface->pixels != nullptr && surface->w >= 640 && surface->h >= 480) {
-      // Only where the display lands (the largest whole step, centred): the black round
-      // it is no picture.
-      const int scale = surface->w / 640 < surface->h / 480 ? surface->w / 640 : surface->h / 480;
-      const int left = (surface->w - 640 * scale) / 2, top = (surface->h - 480 * scale) / 2;
-      const auto* rows = static_cast<const uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch;
-      const uint32_t first = reinterpret_cast<const uint32_t*>(rows)[left];
-      for (int y = 0; y < 480 * scale && !pictureSeen; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * surface->pitch) + left;
-        for (int x = 0; x < 640 * scale; ++x) {
-          if (row[x] != first) {
-            pictureSeen = pendingPicture = true;
-            break;
-          }
-        }
+// A whole window of w x h 32-bit pixels: only where the display lands (the largest whole
+// step, centred) is looked at, the black round it is no picture.
+void LookForPicture(const void* pixels, int pitch, int w, int h) {
+  if (pictureSeen || pixels == nullptr || w < 640 || h < 480) return;
+  const int scale = w / 640 < h / 480 ? w / 640 : h / 480;
+  const int left = (w - 640 * scale) / 2, top = (h - 480 * scale) / 2;
+  const auto* rows = static_cast<const uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(top) * pitch;
+  const uint32_t first = reinterpret_cast<const uint32_t*>(rows)[left];
+  for (int y = 0; y < 480 * scale && !pictureSeen; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * pitch) + left;
+    for (int x = 0; x < 640 * scale; ++x) {
+      if (row[x] != first) {
+        pictureSeen = pendingPicture = true;
+        break;
       }
     }
+  }
+}
+
+void Step(const char* name) {
+  char line[96];
+  std::snprintf(line, sizeof line, "step %s %lld\n", name, static_cast<long long>(ClockUs(CLOCK_REALTIME) - startUs));
+  Say(line);
+}
+
+void NameTheSurface() {
+  if (rendererNamed) return;
+  Say("renderer window-surface\n");
+  rendererNamed = true;
+}
+
+void SurfaceFrame(void* window, int64_t presented) {
+  static auto surfaceOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "SDL_GetWindowSurface"));
+  NameTheSurface();
+  if (!pictureSeen && surfaceOf != nullptr) {
+    const auto* surface = static_cast<const SurfaceHead*>(surfaceOf(window));
+    if (surface != nullptr) LookForPicture(surface->pixels, surface->pitch, surface->w, surface->h);
   }
   Frame(presented);
 }
@@ -140,6 +159,40 @@ void SurfaceFrame(void* window, int64_t presented) {
 }  // namespace
 
 extern "C" {
+
+int SDL_Init(uint32_t flags) {
+  static auto real = Next<int (*)(uint32_t)>("SDL_Init");
+  static bool noted = false;
+  if (!noted) Step("sdl-init");
+  noted = true;
+  return real(flags);
+}
+
+int SDL_InitSubSystem(uint32_t flags) {
+  static auto real = Next<int (*)(uint32_t)>("SDL_InitSubSystem");
+  const int result = real(flags);
+  constexpr uint32_t kVideo = 0x20;  // SDL_INIT_VIDEO
+  static bool noted = false;
+  if (result == 0 && (flags & kVideo) && !noted) {
+    Step("video");
+    noted = true;
+  }
+  return result;
+}
+
+void* SDL_CreateWindow(const char* title, int x, int y, int w, int h, uint32_t flags) {
+  static auto real = Next<void* (*)(const char*, int, int, int, int, uint32_t)>("SDL_CreateWindow");
+  void* window = real(title, x, y, w, h, flags);
+  Step("window");
+  return window;
+}
+
+void SDL_ShowWindow(void* window) {
+  static auto real = Next<void (*)(void*)>("SDL_ShowWindow");
+  Step("show-begin");
+  real(window);
+  Step("show-end");
+}
 
 int SDL_LockTexture(void* texture, const void* rect, void** pixels, int* pitch) {
   static auto real = Next<int (*)(void*, const void*, void**, int*)>("SDL_LockTexture");
@@ -175,7 +228,9 @@ void SDL_UnlockTexture(void* texture) {
 int SDL_UpdateWindowSurface(void* window) {
   static auto real = Next<int (*)(void*)>("SDL_UpdateWindowSurface");
   const int64_t before = ClockUs(CLOCK_MONOTONIC);
+  inSurfaceUpdate = true;
   const int result = real(window);
+  inSurfaceUpdate = false;
   SurfaceFrame(window, ClockUs(CLOCK_MONOTONIC) - before);
   return result;
 }
@@ -183,8 +238,32 @@ int SDL_UpdateWindowSurface(void* window) {
 int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
   static auto real = Next<int (*)(void*, const void*, int)>("SDL_UpdateWindowSurfaceRects");
   const int64_t before = ClockUs(CLOCK_MONOTONIC);
+  inSurfaceUpdate = true;
   const int result = real(window, rects, count);
+  inSurfaceUpdate = false;
   SurfaceFrame(window, ClockUs(CLOCK_MONOTONIC) - before);
+  return result;
+}
+
+// The driver's own frames while SDL shows a window taking the whole screen: the driver's
+// scaling as for the window's surface, put by Xlib. A put of the whole window is looked
+// at for the picture.
+int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int sourceX, int sourceY, int x, int y,
+              unsigned int width, unsigned int height) {
+  static auto real = Next<int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned)>("XPutImage");
+  const int64_t before = ClockUs(CLOCK_MONOTONIC);
+  const int result = real(display, drawable, gc, image, sourceX, sourceY, x, y, width, height);
+  // SDL's own puts (the window's surface, a cursor's picture) are no frame of the driver's.
+  if (inSurfaceUpdate || image == nullptr || image->bits_per_pixel != 32 || image->width < 640 || image->height < 480) {
+    return result;
+  }
+  XFlush(display);  // as the driver does after the put: the frame is then on its way
+  const int64_t presented = ClockUs(CLOCK_MONOTONIC) - before;
+  NameTheSurface();
+  if (sourceX == 0 && sourceY == 0 && static_cast<int>(width) == image->width && static_cast<int>(height) == image->height) {
+    LookForPicture(image->data, image->bytes_per_line, image->width, image->height);
+  }
+  Frame(presented);
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/script.h"
 #include "platform/drivers/sdl/sdl_audio.h"
+#include "platform/drivers/sdl/sdl_early_frame.h"
 #include "platform/drivers/sdl/sdl_keys.h"
 #include "platform/drivers/sdl/sdl_pointer.h"
 #include "platform/drivers/sdl/sdl_renderer_choice.h"
@@ -178,7 +179,11 @@ class SdlDriver final : public Driver {
     if (visible && !renderer_ && !place_.Windowed()) {
       // Taking the whole screen, SDL waits up to a tenth of a second for a window manager
       // to answer, where there may be none; the program's start goes on meanwhile, and
-      // nothing else speaks to the window system until the window shows (Showing).
+      // nothing else speaks to SDL's video until the window shows (Showing). The frames
+      // of that wait go straight to the X window (SdlEarlyFrame), so that the title is on
+      // the screen as soon as it is drawn.
+      frame_.Forget();
+      early_.Open(window_);
       shown_ = false;
       showing_ = std::thread([this, window = window_] {
         SDL_ShowWindow(window);
@@ -221,15 +226,15 @@ class SdlDriver final : public Driver {
   // A frame as the last one is not drawn again: a still screen costs a comparison of the
   // page a refresh. The flip's wait paces the game all the same.
   void Present() override {
-    if (!window_ || (renderer_ && !screen_.Ready()) || Showing()) return;
-    VisiblePage page;
-    RowBand band;
-    if (!HasPageOverlay() && GetVisiblePage(page) && page.width == displayWidth_ && page.height == displayHeight_) {
-      band = frame_.Take(page);
-    } else {
-      // A box or dialog over the page; or no page of the display's size yet, black.
-      band = frame_.Take(DisplayPicture(displayWidth_, displayHeight_), displayWidth_, displayHeight_);
+    if (!window_ || (renderer_ && !screen_.Ready())) return;
+    if (Showing()) {
+      if (!early_.Opened()) return;
+      // A frame the window did not take (not on the screen yet) is drawn whole next time.
+      if (!early_.Show(frame_, TakeFrame())) frame_.Forget();
+      lastPresentUs_ = Microseconds();
+      return;
     }
+    RowBand band = TakeFrame();
     if (renderer_) {
       if (!band.Empty()) screen_.Show(frame_, band);
     } else {
@@ -341,10 +346,21 @@ class SdlDriver final : public Driver {
   void Settle() {
     if (!showing_.joinable()) return;
     showing_.join();
+    early_.Close();
     ForgetShown();
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
     ApplyPointer();
     Present();
+  }
+
+  // The next frame and its rows that differ from the last one shown.
+  RowBand TakeFrame() {
+    VisiblePage page;
+    if (!HasPageOverlay() && GetVisiblePage(page) && page.width == displayWidth_ && page.height == displayHeight_) {
+      return frame_.Take(page);
+    }
+    // A box or dialog over the page; or no page of the display's size yet, black.
+    return frame_.Take(DisplayPicture(displayWidth_, displayHeight_), displayWidth_, displayHeight_);
   }
 
   // The renderer just made is SDL's own software one (no GL could be made) or a GL that
@@ -513,6 +529,7 @@ class SdlDriver final : public Driver {
   SdlWindowSurface surface_;    // the layer's own scaling into the window's surface
   ShownFrame frame_;
   std::thread showing_;  // SDL_ShowWindow of a window taking the whole screen
+  SdlEarlyFrame early_;  // the frames meanwhile
   std::atomic<bool> shown_{false};
   int displayWidth_ = 640;
   int displayHeight_ = 480;
