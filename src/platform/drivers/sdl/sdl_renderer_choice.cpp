@@ -19,6 +19,10 @@ bool MayHaveGpuGl(SDL_Window* window) {
   if (!video) return false;
   if (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) return false;
   if (std::strcmp(video, "x11") != 0) return true;  // Wayland and the rest: the GL's name tells
+#if defined(__EMSCRIPTEN__)
+  (void)window;  // a page's GL is the browser's WebGL: there is no X server to ask
+  return true;
+#else
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
@@ -37,6 +41,7 @@ bool MayHaveGpuGl(SDL_Window* window) {
   }
   dlclose(xlib);
   return direct;
+#endif
 }
 
 std::string CurrentGlRenderer() {
