@@ -134,6 +134,9 @@ class SdlDriver final : public Driver {
     displayWidth_ = width > 0 ? width : 640;
     displayHeight_ = height > 0 ? height : 480;
     place_.SetWindowed(CurrentSettings().windowed);
+#if defined(__EMSCRIPTEN__)
+    place_.SetWindowed(true);  // the page's full screen is the browser's (web/index.html)
+#endif
     // A display chosen while there were more than there are now: the first one.
     if (display_ >= SDL_GetNumVideoDisplays()) display_ = 0;
     int scale = WindowScale();
@@ -152,6 +155,14 @@ class SdlDriver final : public Driver {
       windowHeight = desktop.h;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN | (place_.Windowed() ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+#if defined(__EMSCRIPTEN__)
+    // A page's canvas holds the display itself, pixel for pixel: the page scales it by
+    // whole steps and takes the browser's full screen itself (web/index.html), and SDL
+    // maps the pointer from the canvas's shown size back to the display's.
+    windowWidth = displayWidth_;
+    windowHeight = displayHeight_;
+    flags = SDL_WINDOW_HIDDEN;
+#endif
     window_ = SDL_CreateWindow("Lockstep", x, y, windowWidth, windowHeight, flags);
     if (!window_) {
       why = std::string("no window: ") + SDL_GetError();
@@ -159,7 +170,14 @@ class SdlDriver final : public Driver {
     }
     ForgetShown();
     const std::string& wanted = CurrentSettings().renderer;
-    if (wanted == "gl" || (wanted.empty() && MayHaveGpuGl(window_))) {
+#if defined(__EMSCRIPTEN__)
+    // The window's surface goes to the canvas as it is (a 2D canvas the page can read
+    // back); a WebGL renderer would only scale what the page already scales.
+    const bool tryGl = wanted == "gl";
+#else
+    const bool tryGl = wanted == "gl" || (wanted.empty() && MayHaveGpuGl(window_));
+#endif
+    if (tryGl) {
       if (!MakeRenderer(why)) return false;
       if (!wanted.empty() || !DrawsInSoftware()) return true;
       // A GL drawn in software after all, or none: the layer's own scaling costs a
@@ -495,12 +513,17 @@ class SdlDriver final : public Driver {
   }
 
   void ToggleFullScreen() {
+#if defined(__EMSCRIPTEN__)
+    // The page asks the browser for its full screen in the key's own event, which is
+    // the only moment a browser allows it; SDL's own attempt would fight the page's.
+#else
     if (!window_) return;
     ForgetShown();
     int scale = WindowScale();
     place_.Toggle(window_, CurrentDisplay(), displayWidth_ * scale, displayHeight_ * scale);
     ApplyPointer();
     Present();
+#endif
   }
 
   uint64_t frequency_ = 1;
