@@ -3,10 +3,10 @@
 //
 //   node page_test.mjs CASE --site DIR --bin DIR [--keep DIR]
 //
-// CASE: title (the title pixel for pixel, the whole steps as the window changes, and a
-// page asking for the display dialog), play1 / play2 (a game at 1x and 2x: the title's
-// click, the turn the pointer's side picks, the clear, Escape, the audio), fullscreen
-// (Alt+Enter and the button). DIR of --bin holds the native lockstep, lockstep-pack,
+// CASE: title (the title pixel for pixel, the whole steps as the window changes, the
+// pointer growing with them, and a page asking for the display dialog), play1 / play2
+// (a game at 1x and 2x: the title's click, the turn the pointer's side picks, the clear,
+// Escape, the audio), fullscreen (Alt+Enter and the button). DIR of --bin holds the native lockstep, lockstep-pack,
 // lockstep-solve and Data.dat. --keep keeps the pictures of a failed check.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
@@ -258,16 +258,34 @@ const audioState = (page) => page.evaluate('window.Module && Module.SDL2 && Modu
 
 // ---- the cases ----------------------------------------------------------------------------
 
+// The picture of the pointer the page shows over the canvas (a CSS cursor made by SDL):
+// its size and its hot spot, or null for the browser's own arrow.
+async function pointerPicture(page) {
+  const cursor = await page.evaluate('canvas.style.cursor');
+  const found = cursor.match(/base64,([A-Za-z0-9+/=]+)["']?\)\s*(\d+)\s+(\d+)/);
+  if (!found) return null;
+  const png = Buffer.from(found[1], 'base64');
+  return { width: png.readUInt32BE(16), height: png.readUInt32BE(20), hotX: Number(found[2]), hotY: Number(found[3]) };
+}
+
 async function titleCase(browser) {
   const page = await openGame(browser, 1);
   await expectStep(page, 'a window of 1x', 1);
   await expectPicture(page, 'the title as the native game draws it', ['title'], [WHOLE]);
-  // The step follows the window, up and down, and the picture stays the same.
+  const pointer = await pointerPicture(page);
+  if (!pointer) throw new Error('the title shows no pointer picture of the game\'s');
+  // The step follows the window, up and down; the picture stays the same and the
+  // pointer grows with it.
   for (const step of [2, 3, 1]) {
     const [width, height] = await sizeForStep(page, step);
     await page.setWindowSize(width, height);
     await expectStep(page, `the window made ${width} x ${height}`, step);
     await expectPicture(page, `the title at ${step}x`, ['title'], [WHOLE]);
+    await waitFor(`the pointer at ${step}x`, async () => {
+      const now = await pointerPicture(page);
+      const want = { width: pointer.width * step, height: pointer.height * step, hotX: pointer.hotX * step, hotY: pointer.hotY * step };
+      return { done: JSON.stringify(now) === JSON.stringify(want), why: `${JSON.stringify(now)}, not ${JSON.stringify(want)}` };
+    }, 30);
   }
   // A window smaller than the display still shows it whole, at 1x.
   await page.setWindowSize(500, 400);

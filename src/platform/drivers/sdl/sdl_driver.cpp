@@ -1,6 +1,9 @@
 #include "platform/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -109,6 +112,10 @@ class SdlDriver final : public Driver {
   void Poll() override {
     SDL_Event event;
     while (!Showing() && SDL_PollEvent(&event)) Handle(event);
+#if defined(__EMSCRIPTEN__)
+    // The page's step follows the browser's window, which SDL does not tell of.
+    if (window_ && Scale() != pointerStep_) ApplyPointer();
+#endif
     if (TakeEndSignal()) PostClose();
     RunScript();
   }
@@ -423,8 +430,18 @@ class SdlDriver final : public Driver {
 
   int Scale() const {
     if (!window_) return 1;
+#if defined(__EMSCRIPTEN__)
+    // The canvas holds the display at 1x; the page shows it larger, by whole steps
+    // (web/index.html), and the browser draws a pointer's picture in the page's pixels.
+    const int shown = EM_ASM_INT({
+      const canvas = Module['canvas'];
+      return canvas ? Math.round(canvas.getBoundingClientRect().width) : 0;
+    });
+    return std::max(1, shown / displayWidth_);
+#else
     SDL_Rect target = Target();
     return std::max(1, target.w / displayWidth_);
+#endif
   }
 
   void ToDisplay(int windowX, int windowY, int& x, int& y) const {
@@ -450,7 +467,15 @@ class SdlDriver final : public Driver {
     PostPointerMove(x, y);
   }
 
-  void ApplyPointer() { pointer_.Show(pointerImage_, Scale()); }
+  void ApplyPointer() {
+    int scale = Scale();
+#if defined(__EMSCRIPTEN__)
+    pointerStep_ = scale;
+    // Browsers ignore a pointer's picture over 128 pixels a side, and show their arrow.
+    if (pointerImage_) scale = std::max(1, std::min(scale, 128 / std::max({pointerImage_->width, pointerImage_->height, 1})));
+#endif
+    pointer_.Show(pointerImage_, scale);
+  }
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
@@ -545,6 +570,9 @@ class SdlDriver final : public Driver {
   int pointerY_ = -1;
   bool pointerVisible_ = true;
   const PointerImage* pointerImage_ = nullptr;
+#if defined(__EMSCRIPTEN__)
+  int pointerStep_ = 0;  // the page's step when the pointer's picture was last made
+#endif
   SdlPointer pointer_;
   SdlAudio audio_;
 };
