@@ -1,6 +1,9 @@
 #include "platform/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -110,6 +113,10 @@ class SdlDriver final : public Driver {
   void Poll() override {
     SDL_Event event;
     while (!Showing() && SDL_PollEvent(&event)) Handle(event);
+#if defined(__EMSCRIPTEN__)
+    // The page's step follows the browser's window, which SDL does not tell of.
+    if (window_ && Scale() != pointerStep_) ApplyPointer();
+#endif
     if (TakeEndSignal()) PostClose();
     RunScript();
   }
@@ -135,6 +142,9 @@ class SdlDriver final : public Driver {
     displayWidth_ = width > 0 ? width : 640;
     displayHeight_ = height > 0 ? height : 480;
     place_.SetWindowed(CurrentSettings().windowed);
+#if defined(__EMSCRIPTEN__)
+    place_.SetWindowed(true);  // the page's full screen is the browser's (web/index.html)
+#endif
     // A display chosen while there were more than there are now: the first one.
     if (display_ >= SDL_GetNumVideoDisplays()) display_ = 0;
     int scale = WindowScale();
@@ -153,6 +163,14 @@ class SdlDriver final : public Driver {
       windowHeight = desktop.h;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN | (place_.Windowed() ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+#if defined(__EMSCRIPTEN__)
+    // A page's canvas holds the display itself, pixel for pixel: the page scales it by
+    // whole steps and takes the browser's full screen itself (web/index.html), and SDL
+    // maps the pointer from the canvas's shown size back to the display's.
+    windowWidth = displayWidth_;
+    windowHeight = displayHeight_;
+    flags = SDL_WINDOW_HIDDEN;
+#endif
     window_ = SDL_CreateWindow("Lockstep", x, y, windowWidth, windowHeight, flags);
     if (!window_) {
       why = std::string("no window: ") + SDL_GetError();
@@ -160,7 +178,14 @@ class SdlDriver final : public Driver {
     }
     ForgetShown();
     const std::string& wanted = CurrentSettings().renderer;
-    if (wanted == "gl" || (wanted.empty() && MayHaveGpuGl(window_))) {
+#if defined(__EMSCRIPTEN__)
+    // The window's surface goes to the canvas as it is (a 2D canvas the page can read
+    // back); a WebGL renderer would only scale what the page already scales.
+    const bool tryGl = wanted == "gl";
+#else
+    const bool tryGl = wanted == "gl" || (wanted.empty() && MayHaveGpuGl(window_));
+#endif
+    if (tryGl) {
       if (!MakeRenderer(why)) return false;
       if (!wanted.empty() || !DrawsInSoftware()) return true;
       // A GL drawn in software after all, or none: the layer's own scaling costs a
@@ -421,8 +446,18 @@ class SdlDriver final : public Driver {
 
   int Scale() const {
     if (!window_) return 1;
+#if defined(__EMSCRIPTEN__)
+    // The canvas holds the display at 1x; the page shows it larger, by whole steps
+    // (web/index.html), and the browser draws a pointer's picture in the page's pixels.
+    const int shown = EM_ASM_INT({
+      const canvas = Module['canvas'];
+      return canvas ? Math.round(canvas.getBoundingClientRect().width) : 0;
+    });
+    return std::max(1, shown / displayWidth_);
+#else
     SDL_Rect target = Target();
     return std::max(1, target.w / displayWidth_);
+#endif
   }
 
   void ToDisplay(int windowX, int windowY, int& x, int& y) const {
@@ -448,7 +483,15 @@ class SdlDriver final : public Driver {
     PostPointerMove(x, y);
   }
 
-  void ApplyPointer() { pointer_.Show(pointerImage_, Scale()); }
+  void ApplyPointer() {
+    int scale = Scale();
+#if defined(__EMSCRIPTEN__)
+    pointerStep_ = scale;
+    // Browsers ignore a pointer's picture over 128 pixels a side, and show their arrow.
+    if (pointerImage_) scale = std::max(1, std::min(scale, 128 / std::max({pointerImage_->width, pointerImage_->height, 1})));
+#endif
+    pointer_.Show(pointerImage_, scale);
+  }
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
@@ -511,12 +554,17 @@ class SdlDriver final : public Driver {
   }
 
   void ToggleFullScreen() {
+#if defined(__EMSCRIPTEN__)
+    // The page asks the browser for its full screen in the key's own event, which is
+    // the only moment a browser allows it; SDL's own attempt would fight the page's.
+#else
     if (!window_) return;
     ForgetShown();
     int scale = WindowScale();
     place_.Toggle(window_, CurrentDisplay(), displayWidth_ * scale, displayHeight_ * scale);
     ApplyPointer();
     Present();
+#endif
   }
 
   uint64_t frequency_ = 1;
@@ -539,6 +587,9 @@ class SdlDriver final : public Driver {
   int pointerY_ = -1;
   bool pointerVisible_ = true;
   const PointerImage* pointerImage_ = nullptr;
+#if defined(__EMSCRIPTEN__)
+  int pointerStep_ = 0;  // the page's step when the pointer's picture was last made
+#endif
   SdlPointer pointer_;
   SdlAudio audio_;
 };
