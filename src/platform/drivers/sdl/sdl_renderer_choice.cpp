@@ -1,7 +1,9 @@
 #include "platform/drivers/sdl/sdl_renderer_choice.h"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include <cstring>
 
@@ -26,20 +28,11 @@ bool MayHaveGpuGl(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  // SDL's own Xlib, already loaded: the layer links no X library of its own.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return true;
-  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-  auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
-  bool direct = true;
-  if (query) {
-    direct = false;
-    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
-      int opcode = 0, event = 0, error = 0;
-      if (query(info.info.x11.display, extension, &opcode, &event, &error)) direct = true;
-    }
+  bool direct = false;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) direct = true;
   }
-  dlclose(xlib);
   return direct;
 #endif
 }
