@@ -170,7 +170,9 @@ TEST_F(BltTest, FillingTheStatusStripSetsRowsZeroToSixtyThreeOnly) {
 }
 
 // Rectangles at and over every edge of a 64 x 48 surface, with no clipper, with one that
-// covers the surface and with one of two rectangles.
+// covers the surface (a blit wholly inside it takes the short way), with one of a single
+// rectangle inside the surface (a blit inside the surface but over that rectangle's edge
+// must still be cut) and with one of two rectangles.
 struct ClipCase {
   const char* what;
   RECT to;
@@ -181,8 +183,9 @@ class ClippedBltTest : public DirectDrawTest, public ::testing::WithParamInterfa
 TEST_P(ClippedBltTest, WritesOnlyWhereRectangleSurfaceAndClipListMeet) {
   const RECT to = GetParam().to;
   const std::vector<RECT> wholeSurface{{0, 0, 64, 48}};
+  const std::vector<RECT> innerPart{{16, 12, 50, 40}};
   const std::vector<RECT> twoParts{{0, 0, 20, 48}, {40, 10, 64, 30}};
-  const std::vector<const std::vector<RECT>*> clips{nullptr, &wholeSurface, &twoParts};
+  const std::vector<const std::vector<RECT>*> clips{nullptr, &wholeSurface, &innerPart, &twoParts};
   LPDIRECTDRAWSURFACE tile = MakeSurface(32, 32);
   Paint(tile, Pattern);
   const Picture source = ReadPicture(tile);
@@ -210,7 +213,10 @@ TEST_P(ClippedBltTest, WritesOnlyWhereRectangleSurfaceAndClipListMeet) {
         }
         EXPECT_EQ(ReadPicture(dest).pixels, expected.pixels)
             << GetParam().what << (fill ? " fill" : " blit from ") << Describe(from) << " to " << Describe(to)
-            << (clip == nullptr ? " without a clipper" : clip == &wholeSurface ? " clipped to the surface" : " clipped to two parts");
+            << (clip == nullptr            ? " without a clipper"
+                : clip == &wholeSurface    ? " clipped to the surface"
+                : clip == &innerPart       ? " clipped to one rectangle inside it"
+                                           : " clipped to two parts");
         if (clipper != nullptr) clipper->Release();
         dest->Release();
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ddraw/enlarge_shuffles.h"
+#include "platform/ddraw/wide_kernels.h"
 
 #if LOCKSTEP_SHUFFLE_ENLARGE
 #include <immintrin.h>
@@ -101,7 +102,12 @@ void CopyPixelsKeyed(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source,
                      ptrdiff_t sourcePitch, int width, int height, KeyRange keyRange) {
   if (width <= 0 || height <= 0) return;
 #if LOCKSTEP_SHUFFLE_ENLARGE
-  if (width >= 32 && AvailableShuffles() == ShuffleLevel::Avx2) {
+  const ShuffleLevel level = AvailableShuffles();
+  if (level == ShuffleLevel::Avx512) {
+    CopyKeyedWide(dest, destPitch, source, sourcePitch, width, height, keyRange);
+    return;
+  }
+  if (width >= 32 && level == ShuffleLevel::Avx2) {
     if (keyRange.low == keyRange.high) {
       CopyKeyedAvx2<true>(dest, destPitch, source, sourcePitch, width, height, keyRange);
     } else {

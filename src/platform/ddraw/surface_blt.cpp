@@ -49,6 +49,14 @@ bool Surface::ForEachPiece(const RECT& area, Piece piece) const {
   return true;
 }
 
+bool Surface::Uncut(const RECT& area) const {
+  if (area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_) return false;
+  if (clipper_ == nullptr) return true;
+  const RECT* only = clipper_->OnlyListedRectangle();
+  return only != nullptr && area.left >= only->left && area.top >= only->top && area.right <= only->right &&
+         area.bottom <= only->bottom;
+}
+
 HRESULT Surface::DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                           const KeyRange* keyRange) {
   RECT common;
@@ -76,6 +84,19 @@ HRESULT Surface::DrawRows(const uint8_t* sourceOrigin, ptrdiff_t sourcePitch, co
   const bool sameSize = WidthOf(destRect) == WidthOf(from) && HeightOf(destRect) == HeightOf(from);
   uint8_t* destOrigin = Pixels();
   const ptrdiff_t destPitch = Pitch();
+  if (sameSize && Uncut(destRect)) {
+    // The usual blit (a walker, a tile, the background): one kernel call, nothing to cut.
+    uint8_t* out = destOrigin + destRect.top * destPitch + destRect.left;
+    const uint8_t* in = sourceOrigin + from.top * sourcePitch + from.left;
+    const int width = destRect.right - destRect.left;
+    const int height = destRect.bottom - destRect.top;
+    if (keyRange != nullptr) {
+      CopyPixelsKeyed(out, destPitch, in, sourcePitch, width, height, *keyRange);
+    } else {
+      CopyPixels(out, destPitch, in, sourcePitch, width, height);
+    }
+    return DD_OK;
+  }
   const bool listed = ForEachPiece(destRect, [&](const RECT& part) {
     if (!sameSize) {
       StretchPixels(destOrigin, destPitch, sourceOrigin, sourcePitch, StretchRects{destRect, from, part}, keyRange);
