@@ -90,6 +90,12 @@ void CopyPixels(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdi
     return;
   }
   if (width <= kShortRow) {
+#if LOCKSTEP_SHUFFLE_ENLARGE
+    if (AvailableShuffles() == ShuffleLevel::Avx512) {
+      CopyNarrowWide(dest, destPitch, source, sourcePitch, width, height);
+      return;
+    }
+#endif
     for (int y = 0; y < height; ++y) CopyShortRow(dest + y * destPitch, source + y * sourcePitch, width);
     return;
   }
@@ -104,7 +110,11 @@ void CopyPixelsKeyed(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source,
 #if LOCKSTEP_SHUFFLE_ENLARGE
   const ShuffleLevel level = AvailableShuffles();
   if (level == ShuffleLevel::Avx512) {
-    CopyKeyedWide(dest, destPitch, source, sourcePitch, width, height, keyRange);
+    if (keyRange.low == keyRange.high) {
+      CopyKeyedWideSingle(dest, destPitch, source, sourcePitch, width, height, keyRange);
+    } else {
+      CopyKeyedWide(dest, destPitch, source, sourcePitch, width, height, keyRange);
+    }
     return;
   }
   if (width >= 32 && level == ShuffleLevel::Avx2) {

@@ -18,8 +18,8 @@ namespace {
 constexpr int kRowSlack = 32;          // room for the run writes that overshoot a row's end
 constexpr size_t kBlockBytes = 256 * 1024;
 
-// How a row's columns are made: SSSE3 shuffles, runs of stores, or a gather.
-enum class Builder { Shuffle, SplatShort, SplatLong, Gather };
+// How a row's columns are made: SSSE3 shuffles, AVX-512 permutes, runs of stores, or a gather.
+enum class Builder { Shuffle, Permute, SplatShort, SplatLong, Gather };
 
 // How the columns of a row are made: kept from one blit to the next, as the game draws
 // its glyphs and tiles with the same sizes again and again.
@@ -45,6 +45,7 @@ struct Scratch {
   int32_t columns[kMaxSurfaceSide];        // source column of each written column
   int32_t runStarts[kMaxSurfaceSide + 1];  // enlarging: where each source pixel's run begins
   ShuffleTables shuffles;
+  PermuteTables permutes;
   alignas(64) uint8_t order[kWideNarrowRow];
   alignas(64) uint8_t block[kBlockBytes];
 };
@@ -138,6 +139,11 @@ const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourc
   }
   if (sourceWidth > destWidth) return plan;  // shrinking gathers by the column table
 
+  if (width > kWideNarrowRow && level == ShuffleLevel::Avx512) {
+    plan.builder = Builder::Permute;
+    PlanPermutes(scratch.permutes, scratch.columns, width);
+    return plan;
+  }
   if (width >= 16 && level != ShuffleLevel::None) {
     plan.builder = Builder::Shuffle;
     PlanShuffles(scratch.shuffles, scratch.columns, width, level);
@@ -256,6 +262,11 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
         ShuffleRow(out, in, scratch.shuffles, width);
 #endif
         break;
+      case Builder::Permute:
+#if LOCKSTEP_SHUFFLE_ENLARGE
+        PermuteRow(out, in, scratch.permutes, width);
+#endif
+        break;
       case Builder::SplatShort:
         SplatRuns<8>(out, in, scratch.runStarts, plan.runs);
         break;
@@ -275,22 +286,32 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
   auto slot = [&](int index) { return scratch.block + static_cast<size_t>(index) * rowBytes; };
   int y = part.top;
   if (sourceHeight <= destHeight) {
-    // Every source row from the first shown to the last shows, in order.
+    // Every source row from the first shown to the last shows, in order, on the rows from
+    // the first whose map reaches it: ceil(row * destHeight / sourceHeight) from dest.top.
     const int64_t lastRow = (int64_t{part.bottom} - 1 - dest.top) * sourceHeight / destHeight;
+    auto firstShowing = [&](int64_t row) { return dest.top + (row * destHeight + sourceHeight - 1) / sourceHeight; };
+    // Whole rows of permutes are built straight into their first destination row, which
+    // the rest then copy: no row of the block to write and read back.
+    const bool direct = plan.builder == Builder::Permute && keyRange == nullptr;
     for (int64_t first = rows.quotient; first <= lastRow; first += capacity) {
       const int64_t end = std::min<int64_t>(first + capacity, lastRow + 1);
-      for (int64_t row = first; row < end; ++row) build(slot(static_cast<int>(row - first)), sourceRow(row) + sourceFirst);
+      if (!direct) {
+        for (int64_t row = first; row < end; ++row) build(slot(static_cast<int>(row - first)), sourceRow(row) + sourceFirst);
+      }
       // Each built row goes to all the destination rows that show it at once.
-      while (y < part.bottom && rows.quotient < end) {
-        const int64_t row = rows.quotient;
+      for (int64_t row = first; row < end; ++row) {
+        const int stop = static_cast<int>(std::min<int64_t>(part.bottom, firstShowing(row + 1)));
         uint8_t* out = destRow(y);
-        int count = 0;
-        do {
-          ++count;
-          ++y;
-          rows.Next();
-        } while (y < part.bottom && rows.quotient == row);
-        writeRepeated(out, slot(static_cast<int>(row - first)), count);
+#if LOCKSTEP_SHUFFLE_ENLARGE
+        if (direct) {
+          build(out, sourceRow(row) + sourceFirst);
+          RepeatRowWide(out + destPitch, destPitch, out, width, stop - y - 1);
+          y = stop;
+          continue;
+        }
+#endif
+        writeRepeated(out, slot(static_cast<int>(row - first)), stop - y);
+        y = stop;
       }
     }
     return;

@@ -81,6 +81,8 @@ class Surface final : public IDirectDrawSurface, public OwnedObject {
   // this surface and its clipper.
   HRESULT DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                    const KeyRange* keyRange);
+  // The same where the rectangles differ in size or are cut.
+  HRESULT DrawCut(const Surface& source, const RECT& destRect, const RECT& sourceRect, const KeyRange* keyRange);
   // The same from plain rows (the source's, or a copy of them).
   HRESULT DrawRows(const uint8_t* sourceOrigin, ptrdiff_t sourcePitch, const RECT& destRect, const RECT& from,
                    const KeyRange* keyRange);

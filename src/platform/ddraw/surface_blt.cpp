@@ -49,7 +49,7 @@ bool Surface::ForEachPiece(const RECT& area, Piece piece) const {
   return true;
 }
 
-bool Surface::Uncut(const RECT& area) const {
+inline bool Surface::Uncut(const RECT& area) const {
   if (area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_) return false;
   if (clipper_ == nullptr) return true;
   const RECT* only = clipper_->OnlyListedRectangle();
@@ -59,6 +59,27 @@ bool Surface::Uncut(const RECT& area) const {
 
 HRESULT Surface::DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                           const KeyRange* keyRange) {
+  if (&source != this && WidthOf(destRect) == WidthOf(sourceRect) && HeightOf(destRect) == HeightOf(sourceRect) &&
+      Uncut(destRect)) {
+    // The usual blit (a walker, a tile, the background): one kernel call, nothing to cut,
+    // and none of the frame of the general way below.
+    uint8_t* out = Pixels() + destRect.top * Pitch() + destRect.left;
+    const uint8_t* in = source.Pixels() + sourceRect.top * source.Pitch() + sourceRect.left;
+    const int width = destRect.right - destRect.left;
+    const int height = destRect.bottom - destRect.top;
+    if (keyRange != nullptr) {
+      CopyPixelsKeyed(out, Pitch(), in, source.Pitch(), width, height, *keyRange);
+    } else {
+      CopyPixels(out, Pitch(), in, source.Pitch(), width, height);
+    }
+    return DD_OK;
+  }
+  return DrawCut(source, destRect, sourceRect, keyRange);
+}
+
+// Out of the way of the usual blit, whose call then saves this one's frame.
+__attribute__((noinline)) HRESULT Surface::DrawCut(const Surface& source, const RECT& destRect,
+                                                   const RECT& sourceRect, const KeyRange* keyRange) {
   RECT common;
   if (&source == this && platform::Intersect(destRect, sourceRect, common)) {
     return DrawFromOverlapping(destRect, sourceRect, keyRange);
@@ -84,19 +105,6 @@ HRESULT Surface::DrawRows(const uint8_t* sourceOrigin, ptrdiff_t sourcePitch, co
   const bool sameSize = WidthOf(destRect) == WidthOf(from) && HeightOf(destRect) == HeightOf(from);
   uint8_t* destOrigin = Pixels();
   const ptrdiff_t destPitch = Pitch();
-  if (sameSize && Uncut(destRect)) {
-    // The usual blit (a walker, a tile, the background): one kernel call, nothing to cut.
-    uint8_t* out = destOrigin + destRect.top * destPitch + destRect.left;
-    const uint8_t* in = sourceOrigin + from.top * sourcePitch + from.left;
-    const int width = destRect.right - destRect.left;
-    const int height = destRect.bottom - destRect.top;
-    if (keyRange != nullptr) {
-      CopyPixelsKeyed(out, destPitch, in, sourcePitch, width, height, *keyRange);
-    } else {
-      CopyPixels(out, destPitch, in, sourcePitch, width, height);
-    }
-    return DD_OK;
-  }
   const bool listed = ForEachPiece(destRect, [&](const RECT& part) {
     if (!sameSize) {
       StretchPixels(destOrigin, destPitch, sourceOrigin, sourcePitch, StretchRects{destRect, from, part}, keyRange);

@@ -1,5 +1,24 @@
 #include "platform/ddraw/wide_kernels.h"
 
+#include <algorithm>
+
+namespace lockstep::platform::ddraw {
+
+void PlanPermutes(PermuteTables& tables, const int32_t* columns, int width) {
+  tables.chunks = (width + 63) / 64;
+  const int32_t span = columns[width - 1] + 1;
+  for (int c = 0; c < tables.chunks; ++c) {
+    const int at = c + 1 < tables.chunks ? 64 * c : width - 64;
+    const int32_t source = columns[at];
+    const int32_t reads = std::min(64, span - source);
+    tables.sources[c] = source;
+    tables.reads[c] = reads >= 64 ? ~uint64_t{0} : (uint64_t{1} << reads) - 1;
+    for (int i = 0; i < 64; ++i) tables.orders[64 * c + i] = static_cast<uint8_t>(columns[at + i] - source);
+  }
+}
+
+}  // namespace lockstep::platform::ddraw
+
 #if LOCKSTEP_SHUFFLE_ENLARGE
 #include <immintrin.h>
 
@@ -83,6 +102,35 @@ LOCKSTEP_WIDE void StretchNarrowRows(NarrowStretch job) {
 }
 
 }  // namespace
+
+LOCKSTEP_WIDE void PermuteRow(uint8_t* out, const uint8_t* in, const PermuteTables& tables, int width) {
+  for (int c = 0; c < tables.chunks; ++c) {
+    const int at = c + 1 < tables.chunks ? 64 * c : width - 64;
+    const __m512i pixels = _mm512_maskz_loadu_epi8(tables.reads[c], in + tables.sources[c]);
+    const __m512i order = _mm512_load_si512(tables.orders + 64 * c);
+    _mm512_storeu_si512(out + at, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, pixels));
+  }
+}
+
+LOCKSTEP_WIDE void CopyNarrowWide(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdiff_t sourcePitch,
+                                  int width, int height) {
+  if (width <= 32) {
+    const __mmask32 lanes = Lanes32(width);
+    for (int y = 0; y < height; ++y, dest += destPitch, source += sourcePitch) {
+      _mm256_mask_storeu_epi8(dest, lanes, _mm256_maskz_loadu_epi8(lanes, source));
+    }
+    return;
+  }
+  const __mmask64 lanes = Lanes64(width);
+  for (int y = 0; y < height; ++y, dest += destPitch, source += sourcePitch) {
+    _mm512_mask_storeu_epi8(dest, lanes, _mm512_maskz_loadu_epi8(lanes, source));
+  }
+}
+
+void CopyKeyedWideSingle(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdiff_t sourcePitch, int width,
+                         int height, KeyRange keyRange) {
+  CopyKeyedRows<true>(dest, destPitch, source, sourcePitch, width, height, keyRange);
+}
 
 void CopyKeyedWide(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdiff_t sourcePitch, int width,
                    int height, KeyRange keyRange) {

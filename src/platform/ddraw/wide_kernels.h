@@ -10,6 +10,7 @@
 
 #include "platform/ddraw/blit_kernels.h"
 #include "platform/ddraw/enlarge_shuffles.h"
+#include "platform/ddraw/pixel_buffer.h"
 #include "platform/ddraw/stepper.h"
 
 namespace lockstep::platform::ddraw {
@@ -17,10 +18,34 @@ namespace lockstep::platform::ddraw {
 // The widest row, in written pixels and in the source pixels it reads, StretchNarrowWide takes.
 inline constexpr int kWideNarrowRow = 64;
 
+// How an enlarged row wider than kWideNarrowRow is made: chunks of 64 written pixels from
+// the left, the last one ending at the row's end; 64 written pixels of an enlargement never
+// come from more than 64 source pixels.
+struct PermuteTables {
+  int chunks = 0;
+  int32_t sources[kMaxSurfaceSide / 64 + 1];  // where each chunk's load starts in the source row
+  uint64_t reads[kMaxSurfaceSide / 64 + 1];   // the lanes it loads: none past the last pixel used
+  alignas(64) uint8_t orders[kMaxSurfaceSide + 64];
+};
+
+// `columns[i]`: the source column (counted from the first one used) of written column i,
+// each at most one more than the one before; `width` is over kWideNarrowRow.
+void PlanPermutes(PermuteTables& tables, const int32_t* columns, int width);
+
 #if LOCKSTEP_SHUFFLE_ENLARGE
+// One enlarged row into `out`, nothing written past `width`.
+void PermuteRow(uint8_t* out, const uint8_t* in, const PermuteTables& tables, int width);
+
+// As CopyPixels for rows of at most kWideNarrowRow pixels: one masked load and store a row.
+void CopyNarrowWide(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdiff_t sourcePitch, int width,
+                    int height);
+
 // As CopyPixelsKeyed. A source pitch of 0 writes the one source row to every row.
 void CopyKeyedWide(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdiff_t sourcePitch, int width,
                    int height, KeyRange keyRange);
+// The same for a key of one value (low == high), one call less on the way to a walker.
+void CopyKeyedWideSingle(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdiff_t sourcePitch, int width,
+                         int height, KeyRange keyRange);
 
 // `row` (width pixels) written to `count` rows of the destination.
 void RepeatRowWide(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* row, int width, int count);
