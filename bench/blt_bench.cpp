@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -354,19 +355,37 @@ const PictureSpec* PictureOf(const Kind& kind) {
 // blit reads from a copy first), so it has none of its own.
 bool HasFloor(const Kind& kind) { return kind.source == nullptr || std::string(kind.source) != "target"; }
 
+// Plain rows that start on a 64-byte boundary, as a surface's do (a vector's do not: its
+// memory may start 16 bytes into a line, which splits every other vector store in two).
+class AlignedRows {
+ public:
+  explicit AlignedRows(const std::vector<uint8_t>& pixels) : bytes_(pixels.size() + 128) {
+    const auto at = reinterpret_cast<uintptr_t>(bytes_.data());
+    data_ = bytes_.data() + ((64 - at % 64) % 64);
+    std::memcpy(data_, pixels.data(), pixels.size());
+  }
+  uint8_t* Data() { return data_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint8_t* data_;
+};
+
 void Floor(benchmark::State& state, const Kind& kind) {
   // The kernel alone, on plain rows with the surfaces' pitches (every width here is a
-  // multiple of 16, so the same as the widths), writing what the blit writes: the part of
-  // its rectangle inside the 640 x 480 target.
+  // multiple of 16, so the same as the widths) and their alignment, writing what the blit
+  // writes: the part of its rectangle inside the 640 x 480 target.
   namespace ddraw = lockstep::platform::ddraw;
+  AlignedRows targetRows(scene.plainTarget);
   const RECT part{std::max<LONG>(kind.to.left, 0), std::max<LONG>(kind.to.top, 0), std::min<LONG>(kind.to.right, 640),
                   std::min<LONG>(kind.to.bottom, 480)};
   const int width = Width(part);
   const int height = Height(part);
-  uint8_t* target = scene.plainTarget.data();
+  uint8_t* target = targetRows.Data();
   uint8_t* out = target + part.top * 640 + part.left;
   const PictureSpec* picture = PictureOf(kind);
-  const uint8_t* pixels = picture != nullptr ? scene.plain[picture->name].data() : nullptr;
+  AlignedRows sourceRows(picture != nullptr ? scene.plain[picture->name] : std::vector<uint8_t>());
+  const uint8_t* pixels = picture != nullptr ? sourceRows.Data() : nullptr;
   const ptrdiff_t pitch = picture != nullptr ? picture->width : 0;
   const ddraw::KeyRange keyRange{picture != nullptr ? picture->colorKey : uint8_t{0},
                                  picture != nullptr ? picture->keyHigh : uint8_t{0}};

@@ -205,6 +205,24 @@ TEST_P(StretchAnyPart, CopiesOfEveryWidthMatchTheRule) {
   }
 }
 
+// Fills of every width up to a few vectors, in rows apart and in rows that follow one
+// another (one run of the whole rectangle), each exactly the rectangle.
+TEST_P(StretchAnyPart, FillsOfEveryWidthWriteTheRectangleOnly) {
+  for (int width = 1; width <= 140; ++width) {
+    for (int gap : {0, 5}) {
+      const int height = 1 + width % 7;
+      const ptrdiff_t pitch = width + gap;
+      Plane plane(width, height, pitch, 0x11);
+      FillPixels(plane.Origin(), pitch, width, height, 0xEE);
+      Plane expected(width, height, pitch, 0x11);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) expected.At(x, y) = 0xEE;
+      }
+      ASSERT_EQ(plane.bytes, expected.bytes) << "width " << width << " height " << height << " pitch " << pitch;
+    }
+  }
+}
+
 TEST_P(StretchAnyPart, MatchesTheRule) {
   std::mt19937 random(4);
   auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
