@@ -85,6 +85,16 @@ LOCKSTEP_WIDE void StretchNarrowRows(NarrowStretch job) {
   const KeyRange keyRange = kKeyed ? *job.keyRange : KeyRange{0, 0};
   const __m512i low = _mm512_set1_epi8(static_cast<char>(keyRange.low));
   const __m512i span = _mm512_set1_epi8(static_cast<char>(keyRange.high - keyRange.low));
+  if (job.rows.stepQuotient >= 1) {
+    // Shrinking (the status line's glyphs): every row shows a source row of its own, and
+    // with no test of the next row's the rows overlap in the processor.
+    for (int y = 0; y < job.height; ++y, job.rows.Next(), job.out += job.destPitch) {
+      const __m512i pixels = _mm512_maskz_permutexvar_epi8(
+          ~__mmask64{0}, order, _mm512_maskz_loadu_epi8(read, job.in + job.rows.quotient * job.sourcePitch));
+      _mm512_mask_storeu_epi8(job.out, kKeyed ? Shown<kSingle>(pixels, low, span) & lanes : lanes, pixels);
+    }
+    return;
+  }
   for (int y = 0; y < job.height;) {
     const int64_t row = job.rows.quotient;
     // The zero-masked form: GCC 12's plain one trips its own uninitialised-value warning.
