@@ -30,6 +30,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/settings.h"
 #include "platform/ddraw/blit_kernels.h"
+#include "platform/ddraw/enlarge_shuffles.h"
 #include "platform/ddraw/stretch_kernel.h"
 
 namespace {
@@ -523,6 +524,23 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  // The kernels take the widest byte operations the processor has, so the figures are
+  // this processor's.
+  const char* level = "SSE2 where there is SSE2, else plain C++";
+  switch (lockstep::platform::ddraw::AvailableShuffles()) {
+    case lockstep::platform::ddraw::ShuffleLevel::Avx512:
+      level = "AVX-512 (byte masks and permutes), AVX2 for fills";
+      break;
+    case lockstep::platform::ddraw::ShuffleLevel::Avx2:
+      level = "AVX2 and SSSE3";
+      break;
+    case lockstep::platform::ddraw::ShuffleLevel::Ssse3:
+      level = "SSSE3";
+      break;
+    case lockstep::platform::ddraw::ShuffleLevel::None:
+      break;
+  }
+  std::printf("kernels used on this processor: %s\n", level);
   scene.Release();
   platform::Shutdown();
   benchmark::Shutdown();
