@@ -8,13 +8,17 @@
 // kind slower than SDL2's, each within 2x of the row copies, the full-screen copy within
 // 1.5x; and against the one call: copies, fills and the enlargement at most 1.0x, the
 // keyed tile 1.2x, the status line's glyph 1.5x (the costs of a call are what this holds
-// down: the game draws about thirty tiles and glyphs a frame).
+// down: the game draws about thirty tiles and glyphs a frame). Beside them the floor: the
+// layer's own kernel for the kind called straight on plain memory, with no checks, no
+// clipper and no call through Blt (for a 32 x 32 copy, 32 row copies of 32 bytes), which
+// is as fast as a blit of the kind can be; ours less the floor is the cost of a call.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <ddraw.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -25,6 +29,9 @@
 
 #include "platform/core/runtime.h"
 #include "platform/core/settings.h"
+#include "platform/ddraw/blit_kernels.h"
+#include "platform/ddraw/enlarge_shuffles.h"
+#include "platform/ddraw/stretch_kernel.h"
 
 namespace {
 
@@ -337,6 +344,71 @@ void OneCall(benchmark::State& state, const Kind& kind) {
   }
 }
 
+const PictureSpec* PictureOf(const Kind& kind) {
+  if (kind.source == nullptr) return nullptr;
+  for (const PictureSpec& picture : kPictures) {
+    if (std::string(picture.name) == kind.source) return &picture;
+  }
+  return nullptr;
+}
+
+// Whether the kind has a floor: the overlapping copy's kernel never sees an overlap (the
+// blit reads from a copy first), so it has none of its own.
+bool HasFloor(const Kind& kind) { return kind.source == nullptr || std::string(kind.source) != "target"; }
+
+// Plain rows that start on a 64-byte boundary, as a surface's do (a vector's do not: its
+// memory may start 16 bytes into a line, which splits every other vector store in two).
+class AlignedRows {
+ public:
+  explicit AlignedRows(const std::vector<uint8_t>& pixels) : bytes_(pixels.size() + 128) {
+    const auto at = reinterpret_cast<uintptr_t>(bytes_.data());
+    data_ = bytes_.data() + ((64 - at % 64) % 64);
+    std::memcpy(data_, pixels.data(), pixels.size());
+  }
+  uint8_t* Data() { return data_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint8_t* data_;
+};
+
+void Floor(benchmark::State& state, const Kind& kind) {
+  // The kernel alone, on plain rows with the surfaces' pitches (every width here is a
+  // multiple of 16, so the same as the widths) and their alignment, writing what the blit
+  // writes: the part of its rectangle inside the 640 x 480 target.
+  namespace ddraw = lockstep::platform::ddraw;
+  AlignedRows targetRows(scene.plainTarget);
+  const RECT part{std::max<LONG>(kind.to.left, 0), std::max<LONG>(kind.to.top, 0), std::min<LONG>(kind.to.right, 640),
+                  std::min<LONG>(kind.to.bottom, 480)};
+  const int width = Width(part);
+  const int height = Height(part);
+  uint8_t* target = targetRows.Data();
+  uint8_t* out = target + part.top * 640 + part.left;
+  const PictureSpec* picture = PictureOf(kind);
+  AlignedRows sourceRows(picture != nullptr ? scene.plain[picture->name] : std::vector<uint8_t>());
+  const uint8_t* pixels = picture != nullptr ? sourceRows.Data() : nullptr;
+  const ptrdiff_t pitch = picture != nullptr ? picture->width : 0;
+  const ddraw::KeyRange keyRange{picture != nullptr ? picture->colorKey : uint8_t{0},
+                                 picture != nullptr ? picture->keyHigh : uint8_t{0}};
+  const ddraw::KeyRange* key = kind.keyed ? &keyRange : nullptr;
+  const ddraw::StretchRects rects{kind.to, kind.from, part};
+  const uint8_t* in = pixels != nullptr ? pixels + (kind.from.top + part.top - kind.to.top) * pitch + kind.from.left +
+                                              (part.left - kind.to.left)
+                                        : nullptr;
+  for (auto _ : state) {
+    if (kind.call == Call::Fill) {
+      ddraw::FillPixels(out, 640, width, height, 0xFF);
+    } else if (Stretched(kind)) {
+      ddraw::StretchPixels(target, 640, pixels, pitch, rects, key);
+    } else if (key != nullptr) {
+      ddraw::CopyPixelsKeyed(out, 640, in, pitch, width, height, *key);
+    } else {
+      ddraw::CopyPixels(out, 640, in, pitch, width, height);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
 // Remembers each run's CPU time for the table of ratios: on a shared machine the wall
 // clock also counts the time the benchmark waited for a core.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -353,8 +425,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nCPU time a blit:\n%-24s %10s %10s %10s %10s %9s %9s %9s %9s  %s\n", "kind", "ours ns", "SDL2 ns",
-                "SoftStr ns", "memcpy ns", "ours/SDL", "ours/mem", "1 call ns", "ours/1", "targets");
+    std::printf("\nCPU time a blit:\n%-24s %10s %10s %10s %10s %9s %9s %9s %9s %9s %9s  %s\n", "kind", "ours ns",
+                "SDL2 ns", "SoftStr ns", "memcpy ns", "ours/SDL", "ours/mem", "1 call ns", "ours/1", "floor ns",
+                "floor/1", "targets");
     for (const Kind& kind : kKinds) {
       const std::string name = kind.name;
       const double ours = Median("ours/" + name);
@@ -363,15 +436,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double sdl = Usable("sdl/" + name) ? Median("sdl/" + name) : soft;
       const double copy = Median("memcpy/" + name);
       const double one = Median("onecall/" + name);
+      const double floor = Median("floor/" + name);
       if (ours <= 0 || copy <= 0 || one <= 0) continue;
+      char floorText[32] = "        -         -";
+      if (floor > 0) std::snprintf(floorText, sizeof floorText, "%9.1f %9.2f", floor, floor / one);
       char oneText[96] = "";
       if (kind.oneCallLimit > 0) {
         std::snprintf(oneText, sizeof oneText, ", %s within %.1fx one %s", ours <= kind.oneCallLimit * one ? "met" : "MISSED",
                       kind.oneCallLimit, kind.call == Call::Fill ? "memset" : "memcpy");
       }
       if (sdl <= 0) {
-        std::printf("%-24s %10.1f %10s %10s %10.1f %9s %9.2f %9.1f %9.2f  SDL2 cannot, %s within %.1fx memcpy%s%s\n",
-                    kind.name, ours, "-", "-", copy, "-", ours / copy, one, ours / one,
+        std::printf("%-24s %10.1f %10s %10s %10.1f %9s %9.2f %9.1f %9.2f %s  SDL2 cannot, %s within %.1fx memcpy%s%s\n",
+                    kind.name, ours, "-", "-", copy, "-", ours / copy, one, ours / one, floorText,
                     ours <= kind.memcpyLimit * copy ? "met" : "MISSED", kind.memcpyLimit, oneText, Notes(name).c_str());
         continue;
       }
@@ -379,8 +455,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool nearMemcpy = ours <= kind.memcpyLimit * copy;
       char softText[16] = "-";
       if (soft > 0) std::snprintf(softText, sizeof softText, "%.1f", soft);
-      std::printf("%-24s %10.1f %10.1f %10s %10.1f %9.2f %9.2f %9.1f %9.2f  %s vs SDL2, %s within %.1fx memcpy%s%s\n",
-                  kind.name, ours, sdl, softText, copy, ours / sdl, ours / copy, one, ours / one,
+      std::printf("%-24s %10.1f %10.1f %10s %10.1f %9.2f %9.2f %9.1f %9.2f %s  %s vs SDL2, %s within %.1fx memcpy%s%s\n",
+                  kind.name, ours, sdl, softText, copy, ours / sdl, ours / copy, one, ours / one, floorText,
                   beatsSdl ? "met" : "MISSED", nearMemcpy ? "met" : "MISSED", kind.memcpyLimit, oneText,
                   Notes(name).c_str());
     }
@@ -441,10 +517,30 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark(("onecall/" + std::string(kind.name)).c_str(), OneCall, kind)
         ->Unit(benchmark::kNanosecond);
+    if (HasFloor(kind)) {
+      benchmark::RegisterBenchmark(("floor/" + name).c_str(), Floor, kind)->Unit(benchmark::kNanosecond);
+    }
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  // The kernels take the widest byte operations the processor has, so the figures are
+  // this processor's.
+  const char* level = "SSE2 where there is SSE2, else plain C++";
+  switch (lockstep::platform::ddraw::AvailableShuffles()) {
+    case lockstep::platform::ddraw::ShuffleLevel::Avx512:
+      level = "AVX-512 (byte masks and permutes), AVX2 for fills";
+      break;
+    case lockstep::platform::ddraw::ShuffleLevel::Avx2:
+      level = "AVX2 and SSSE3";
+      break;
+    case lockstep::platform::ddraw::ShuffleLevel::Ssse3:
+      level = "SSSE3";
+      break;
+    case lockstep::platform::ddraw::ShuffleLevel::None:
+      break;
+  }
+  std::printf("kernels used on this processor: %s\n", level);
   scene.Release();
   platform::Shutdown();
   benchmark::Shutdown();

@@ -65,6 +65,9 @@ struct Graphics {
   void Mosaic(LPDIRECTDRAWSURFACE surface, int32_t left, int32_t top, int32_t right,
               int32_t bottom, int32_t block);
   void MosaicSurface(LPDIRECTDRAWSURFACE surface, int32_t level);
+  // Draws `source` onto `dest` (the same size) pixelated at `level`, as a copy and then
+  // MosaicSurface would, without the copy; below 2 it is the copy.
+  void MosaicFrom(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE source, int32_t level);
 };
 
 extern Graphics graphics;

@@ -94,9 +94,8 @@ void EndingHandler() {
   }
 
   LPDIRECTDRAWSURFACE backBuffer = graphics.display.backBuffer;
-  graphics.Blit(backBuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, scratchSurface, 0, 0, SCREEN_WIDTH,
-                SCREEN_HEIGHT, DDBLT_WAIT);
-  graphics.MosaicSurface(backBuffer, mosaicLevel);
+  // The picture pixelated straight onto the page: the enlargement covers all of it.
+  graphics.MosaicFrom(backBuffer, scratchSurface, mosaicLevel);
   graphics.Flip();
 
   if (key == 0 && leftButton == 0) return;

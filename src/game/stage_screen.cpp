@@ -41,6 +41,10 @@ constexpr int32_t STATUS_TOP = 25;
 // it were redrawn on every pass, at a fraction of the cost (the text changes about once a
 // second). Every stage entry draws it once more, whatever surface it finds.
 char drawnStatus[64] = "";
+// The figures of that text: while they stay, the text is not even formatted again.
+int32_t drawnScore = 0;
+int32_t drawnTime = 0;
+int32_t drawnClicks = 0;
 
 // The map picture into the stage surface, every cell opaque.
 void DrawStageMap() {
@@ -78,6 +82,10 @@ void DrawCountdown() {
 
 
 void DrawStatusLine() {
+  if (drawnStatus[0] != '\0' && score == drawnScore && timeLeft == drawnTime && clicksLeft == drawnClicks) return;
+  drawnScore = score;
+  drawnTime = timeLeft;
+  drawnClicks = clicksLeft;
   char text[64];
   wsprintfA(text, "SCORE%06d TIME%02d CLICK%02d", score, timeLeft, clicksLeft);
   if (std::strcmp(text, drawnStatus) == 0) return;

@@ -104,6 +104,26 @@ TEST_F(MosaicTest, ABlockLargerThanTheRectangleMakesItOneBlock) {
   ExpectBlocks(draw_test::ReadPicture(surface), 0, 0, 1, 1, 30, 20);
 }
 
+// The ending draws its picture pixelated straight onto the page: at every level it counts
+// through, the page must be what a copy and then MosaicSurface make, the picture untouched.
+TEST_F(MosaicTest, MosaicFromGivesTheCopyPixelatedAtEveryLevel) {
+  LPDIRECTDRAWSURFACE picture = Patterned(640, 480);
+  const draw_test::Picture original = draw_test::ReadPicture(picture);
+  LPDIRECTDRAWSURFACE expected = Made(640, 480);
+  LPDIRECTDRAWSURFACE page = Made(640, 480);
+  for (int level = 20; level >= -1; --level) {
+    graphics.Blit(expected, 0, 0, 640, 480, picture, 0, 0, 640, 480, DDBLT_WAIT);
+    graphics.MosaicSurface(expected, level);
+    graphics.FillSurface(page, 77);  // what the page held before must not show through
+    graphics.MosaicFrom(page, picture, level);
+    ASSERT_EQ(draw_test::ReadPicture(page).pixels, draw_test::ReadPicture(expected).pixels) << "level " << level;
+    ASSERT_EQ(draw_test::ReadPicture(picture).pixels, original.pixels) << "level " << level;
+  }
+  graphics.MosaicFrom(nullptr, picture, 20);
+  graphics.MosaicFrom(page, nullptr, 20);
+  EXPECT_EQ(draw_test::ReadPicture(picture).pixels, original.pixels);
+}
+
 TEST_F(MosaicTest, NothingHappensWithoutASurfaceOrARectangle) {
   graphics.MosaicSurface(nullptr, 20);
   graphics.Mosaic(nullptr, 0, 0, 10, 10, 2);

@@ -170,7 +170,9 @@ TEST_F(BltTest, FillingTheStatusStripSetsRowsZeroToSixtyThreeOnly) {
 }
 
 // Rectangles at and over every edge of a 64 x 48 surface, with no clipper, with one that
-// covers the surface and with one of two rectangles.
+// covers the surface (a blit wholly inside it takes the short way), with one of a single
+// rectangle inside the surface (a blit inside the surface but over that rectangle's edge
+// must still be cut) and with one of two rectangles.
 struct ClipCase {
   const char* what;
   RECT to;
@@ -181,8 +183,9 @@ class ClippedBltTest : public DirectDrawTest, public ::testing::WithParamInterfa
 TEST_P(ClippedBltTest, WritesOnlyWhereRectangleSurfaceAndClipListMeet) {
   const RECT to = GetParam().to;
   const std::vector<RECT> wholeSurface{{0, 0, 64, 48}};
+  const std::vector<RECT> innerPart{{16, 12, 50, 40}};
   const std::vector<RECT> twoParts{{0, 0, 20, 48}, {40, 10, 64, 30}};
-  const std::vector<const std::vector<RECT>*> clips{nullptr, &wholeSurface, &twoParts};
+  const std::vector<const std::vector<RECT>*> clips{nullptr, &wholeSurface, &innerPart, &twoParts};
   LPDIRECTDRAWSURFACE tile = MakeSurface(32, 32);
   Paint(tile, Pattern);
   const Picture source = ReadPicture(tile);
@@ -210,7 +213,10 @@ TEST_P(ClippedBltTest, WritesOnlyWhereRectangleSurfaceAndClipListMeet) {
         }
         EXPECT_EQ(ReadPicture(dest).pixels, expected.pixels)
             << GetParam().what << (fill ? " fill" : " blit from ") << Describe(from) << " to " << Describe(to)
-            << (clip == nullptr ? " without a clipper" : clip == &wholeSurface ? " clipped to the surface" : " clipped to two parts");
+            << (clip == nullptr            ? " without a clipper"
+                : clip == &wholeSurface    ? " clipped to the surface"
+                : clip == &innerPart       ? " clipped to one rectangle inside it"
+                                           : " clipped to two parts");
         if (clipper != nullptr) clipper->Release();
         dest->Release();
       }
@@ -311,28 +317,46 @@ TEST_F(BltTest, FlagsAndRecordsThatCannotBeUsedAreRefused) {
 }
 
 TEST_F(BltTest, ACopyWithinOneSurfaceIsRightWhereSourceAndDestinationOverlap) {
-  // Moves and stretches in every direction, as if through a separate buffer.
+  // Moves and stretches in every direction, as if through a separate buffer: down, up,
+  // straight up, sideways both ways (on the source's own rows, narrow and wider than any
+  // vector), diagonally, over the surface's edge, whole rows down and up (one block in
+  // memory), and stretched; without a clipper, with one rectangle cutting the move and
+  // with two.
   struct Case {
     RECT to;
     RECT from;
   };
   const Case cases[] = {{{13, 12, 53, 42}, {10, 10, 50, 40}}, {{7, 8, 47, 38}, {10, 10, 50, 40}},
-                        {{10, 5, 50, 35}, {10, 10, 50, 40}}, {{2, 2, 62, 50}, {10, 10, 50, 40}},
+                        {{10, 5, 50, 35}, {10, 10, 50, 40}}, {{15, 10, 55, 40}, {10, 10, 50, 40}},
+                        {{5, 10, 45, 40}, {10, 10, 50, 40}}, {{6, 14, 46, 44}, {10, 10, 50, 40}},
+                        {{100, 30, 140, 60}, {80, 10, 120, 40}}, {{15, 10, 115, 40}, {10, 10, 110, 40}},
+                        {{5, 20, 105, 50}, {10, 20, 110, 50}}, {{0, 6, 128, 40}, {0, 2, 128, 36}},
+                        {{0, 0, 128, 30}, {0, 5, 128, 35}}, {{2, 2, 62, 50}, {10, 10, 50, 40}},
                         {{20, 20, 40, 35}, {10, 10, 50, 40}}};
+  const std::vector<RECT> oneRectangle{{12, 11, 40, 36}};
+  const std::vector<RECT> twoRectangles{{0, 0, 30, 64}, {34, 20, 64, 40}};
   for (const Case& c : cases) {
-    for (bool keyed : {false, true}) {
-      LPDIRECTDRAWSURFACE surface = MakeSurface(64, 64);
-      Paint(surface, [](int x, int y) { return (x * 3 + y * 11) % 256; });
-      DDCOLORKEY colorKey{0, 5};
-      if (keyed) surface->SetColorKey(DDCKEY_SRCBLT, &colorKey);
-      const Picture before = ReadPicture(surface);
-      RECT to = c.to;
-      RECT from = c.from;
-      ASSERT_EQ(surface->Blt(&to, surface, &from, DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0), nullptr), DD_OK);
-      const std::optional<Range> range = keyed ? std::optional<Range>(Range{0, 5}) : std::nullopt;
-      EXPECT_EQ(ReadPicture(surface).pixels, Expected(before, before, c.to, c.from, nullptr, range).pixels)
-          << Describe(c.from) << " to " << Describe(c.to) << (keyed ? " keyed" : "");
-      surface->Release();
+    for (const std::vector<RECT>* clip : {static_cast<const std::vector<RECT>*>(nullptr), &oneRectangle, &twoRectangles}) {
+      for (bool keyed : {false, true}) {
+        LPDIRECTDRAWSURFACE surface = MakeSurface(128, 64);
+        Paint(surface, [](int x, int y) { return (x * 3 + y * 11) % 256; });
+        DDCOLORKEY colorKey{0, 5};
+        if (keyed) surface->SetColorKey(DDCKEY_SRCBLT, &colorKey);
+        LPDIRECTDRAWCLIPPER clipper = clip != nullptr ? MakeClipper(*clip) : nullptr;
+        if (clipper != nullptr) {
+          ASSERT_EQ(surface->SetClipper(clipper), DD_OK);
+        }
+        const Picture before = ReadPicture(surface);
+        RECT to = c.to;
+        RECT from = c.from;
+        ASSERT_EQ(surface->Blt(&to, surface, &from, DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0), nullptr), DD_OK);
+        const std::optional<Range> range = keyed ? std::optional<Range>(Range{0, 5}) : std::nullopt;
+        EXPECT_EQ(ReadPicture(surface).pixels, Expected(before, before, c.to, c.from, clip, range).pixels)
+            << Describe(c.from) << " to " << Describe(c.to) << (keyed ? " keyed" : "")
+            << (clip == nullptr ? "" : clip == &oneRectangle ? " clipped to one rectangle" : " clipped to two");
+        if (clipper != nullptr) clipper->Release();
+        surface->Release();
+      }
     }
   }
 }

@@ -143,18 +143,20 @@ TEST(BlitKernels, SizesThatAreNoMultipleSpreadTheBlocks) {
 
 // Random stretches, shrinks and mixed ones, keyed or not, of whole blits and of parts of
 // them, against the rule; nothing outside the part may change. Every way of enlarging is
-// checked: plain, with SSSE3 shuffles and with AVX2 ones, where the processor has them.
+// checked: plain, with SSSE3 shuffles, with AVX2 ones and with AVX-512's byte masks and
+// permutes, where the processor has them.
 class StretchAnyPart : public ::testing::TestWithParam<ShuffleLevel> {
  protected:
   void SetUp() override {
     LimitShuffles(GetParam());
     if (AvailableShuffles() != GetParam()) GTEST_SKIP() << "the processor lacks these shuffles";
   }
-  void TearDown() override { LimitShuffles(ShuffleLevel::Avx2); }
+  void TearDown() override { LimitShuffles(ShuffleLevel::Avx512); }
 };
 
 INSTANTIATE_TEST_SUITE_P(BlitKernels, StretchAnyPart,
-                         ::testing::Values(ShuffleLevel::None, ShuffleLevel::Ssse3, ShuffleLevel::Avx2),
+                         ::testing::Values(ShuffleLevel::None, ShuffleLevel::Ssse3, ShuffleLevel::Avx2,
+                                           ShuffleLevel::Avx512),
                          [](const ::testing::TestParamInfo<ShuffleLevel>& param) {
                            switch (param.param) {
                              case ShuffleLevel::None:
@@ -163,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(BlitKernels, StretchAnyPart,
                                return "Ssse3";
                              case ShuffleLevel::Avx2:
                                return "Avx2";
+                             case ShuffleLevel::Avx512:
+                               return "Avx512";
                            }
                            return "Unknown";
                          });
@@ -197,6 +201,24 @@ TEST_P(StretchAnyPart, CopiesOfEveryWidthMatchTheRule) {
       }
       ASSERT_EQ(dest.bytes, expected.bytes) << "width " << width << (keyRange ? " keyed" : " opaque") << " key "
                                             << keyed;
+    }
+  }
+}
+
+// Fills of every width up to a few vectors, in rows apart and in rows that follow one
+// another (one run of the whole rectangle), each exactly the rectangle.
+TEST_P(StretchAnyPart, FillsOfEveryWidthWriteTheRectangleOnly) {
+  for (int width = 1; width <= 140; ++width) {
+    for (int gap : {0, 5}) {
+      const int height = 1 + width % 7;
+      const ptrdiff_t pitch = width + gap;
+      Plane plane(width, height, pitch, 0x11);
+      FillPixels(plane.Origin(), pitch, width, height, 0xEE);
+      Plane expected(width, height, pitch, 0x11);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) expected.At(x, y) = 0xEE;
+      }
+      ASSERT_EQ(plane.bytes, expected.bytes) << "width " << width << " height " << height << " pitch " << pitch;
     }
   }
 }

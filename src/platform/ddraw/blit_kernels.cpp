@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ddraw/enlarge_shuffles.h"
+#include "platform/ddraw/wide_kernels.h"
 
 #if LOCKSTEP_SHUFFLE_ENLARGE
 #include <immintrin.h>
@@ -68,12 +69,44 @@ __attribute__((target("avx2"))) void CopyKeyedAvx2(uint8_t* dest, ptrdiff_t dest
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + last), tail);
   }
 }
+
+// A row of 32 bytes or more in 32-byte stores, four at a time, the last one ending at the
+// row's end. Stores from a register beat the C library's memset here (its string
+// instruction), for the status strip's 40 KB and a whole page alike.
+__attribute__((target("avx2"))) void FillRowAvx2(uint8_t* dest, size_t length, __m256i value) {
+  size_t x = 0;
+  for (; x + 128 <= length; x += 128) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x), value);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x + 32), value);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x + 64), value);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x + 96), value);
+  }
+  for (; x + 32 <= length; x += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x), value);
+  if (x < length) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + length - 32), value);
+}
+
+__attribute__((target("avx2"))) void FillAvx2(uint8_t* dest, ptrdiff_t destPitch, int width, int height,
+                                              uint8_t value) {
+  const __m256i pixels = _mm256_set1_epi8(static_cast<char>(value));
+  if (destPitch == width) {
+    FillRowAvx2(dest, static_cast<size_t>(width) * static_cast<size_t>(height), pixels);
+    return;
+  }
+  for (int y = 0; y < height; ++y) FillRowAvx2(dest + y * destPitch, static_cast<size_t>(width), pixels);
+}
 #endif
 
 }  // namespace
 
 void FillPixels(uint8_t* dest, ptrdiff_t destPitch, int width, int height, uint8_t value) {
   if (width <= 0 || height <= 0) return;
+#if LOCKSTEP_SHUFFLE_ENLARGE
+  if (AvailableShuffles() >= ShuffleLevel::Avx2 && (width >= 32 || destPitch == width) &&
+      static_cast<int64_t>(width) * height >= 32) {
+    FillAvx2(dest, destPitch, width, height, value);
+    return;
+  }
+#endif
   if (destPitch == width) {
     std::memset(dest, value, static_cast<size_t>(width) * static_cast<size_t>(height));
     return;
@@ -89,6 +122,12 @@ void CopyPixels(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source, ptrdi
     return;
   }
   if (width <= kShortRow) {
+#if LOCKSTEP_SHUFFLE_ENLARGE
+    if (AvailableShuffles() == ShuffleLevel::Avx512) {
+      CopyNarrowWide(dest, destPitch, source, sourcePitch, width, height);
+      return;
+    }
+#endif
     for (int y = 0; y < height; ++y) CopyShortRow(dest + y * destPitch, source + y * sourcePitch, width);
     return;
   }
@@ -101,7 +140,16 @@ void CopyPixelsKeyed(uint8_t* dest, ptrdiff_t destPitch, const uint8_t* source,
                      ptrdiff_t sourcePitch, int width, int height, KeyRange keyRange) {
   if (width <= 0 || height <= 0) return;
 #if LOCKSTEP_SHUFFLE_ENLARGE
-  if (width >= 32 && AvailableShuffles() == ShuffleLevel::Avx2) {
+  const ShuffleLevel level = AvailableShuffles();
+  if (level == ShuffleLevel::Avx512) {
+    if (keyRange.low == keyRange.high) {
+      CopyKeyedWideSingle(dest, destPitch, source, sourcePitch, width, height, keyRange);
+    } else {
+      CopyKeyedWide(dest, destPitch, source, sourcePitch, width, height, keyRange);
+    }
+    return;
+  }
+  if (width >= 32 && level == ShuffleLevel::Avx2) {
     if (keyRange.low == keyRange.high) {
       CopyKeyedAvx2<true>(dest, destPitch, source, sourcePitch, width, height, keyRange);
     } else {

@@ -28,6 +28,11 @@ class Clipper final : public ole32::ComObject<IDirectDrawClipper>, public OwnedO
 
   // The rectangles blits are cut to; false when the clipper has neither a list nor a window.
   bool Rectangles(const RECT*& rects, size_t& count) const;
+  // The rectangle of a list of one (the game's clipper: the display), else null; asked on
+  // every blit, so inline.
+  const RECT* OnlyListedRectangle() const {
+    return window_ == nullptr && hasList_ && rects_.size() == 1 ? rects_.data() : nullptr;
+  }
 
  private:
   DirectDraw* owner_;

@@ -9,14 +9,16 @@
 namespace lockstep::platform::ddraw {
 namespace {
 
-ShuffleLevel shuffleLimit = ShuffleLevel::Avx2;
-
 ShuffleLevel ProcessorShuffles() {
 #if LOCKSTEP_SHUFFLE_ENLARGE
-  static const ShuffleLevel has = __builtin_cpu_supports("avx2")    ? ShuffleLevel::Avx2
-                                  : __builtin_cpu_supports("ssse3") ? ShuffleLevel::Ssse3
-                                                                    : ShuffleLevel::None;
-  return has;
+  __builtin_cpu_init();  // this may run before the runtime's own constructors
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512vbmi")) {
+    return ShuffleLevel::Avx512;
+  }
+  return __builtin_cpu_supports("avx2")    ? ShuffleLevel::Avx2
+         : __builtin_cpu_supports("ssse3") ? ShuffleLevel::Ssse3
+                                           : ShuffleLevel::None;
 #else
   return ShuffleLevel::None;
 #endif
@@ -30,16 +32,16 @@ void PlanChunk(const int32_t* columns, int at, int32_t& source, uint8_t* order) 
 
 }  // namespace
 
-ShuffleLevel AvailableShuffles() { return std::min(ProcessorShuffles(), shuffleLimit); }
+ShuffleLevel activeShuffles = ProcessorShuffles();
 
-void LimitShuffles(ShuffleLevel most) { shuffleLimit = most; }
+void LimitShuffles(ShuffleLevel most) { activeShuffles = std::min(ProcessorShuffles(), most); }
 
 void PlanShuffles(ShuffleTables& tables, const int32_t* columns, int width, ShuffleLevel level) {
   tables.chunks = (width + 15) / 16;
   for (int c = 0; c < tables.chunks; ++c) {
     PlanChunk(columns, c + 1 < tables.chunks ? 16 * c : width - 16, tables.sources[c], tables.orders + 16 * c);
   }
-  tables.halves = level == ShuffleLevel::Avx2 && width >= 32 && width <= kNarrowRow;
+  tables.halves = level >= ShuffleLevel::Avx2 && width >= 32 && width <= kNarrowRow;
   if (!tables.halves) return;
   const int starts[4] = {0, 16, width - 32, width - 16};
   for (int h = 0; h < 4; ++h) PlanChunk(columns, starts[h], tables.halfSources[h], tables.halfOrders + 16 * h);

@@ -2,7 +2,8 @@
 // never come from more than 16 neighbouring source pixels when enlarging, so one
 // unaligned load and one shuffle make them. SSSE3 for any row of 16 pixels or more, AVX2
 // besides for keyed rows of 32 to 64 pixels (the glyphs of the bitmap font drawn large).
-// Each is used only where the processor has it.
+// Each is used only where the processor has it; with AVX-512's byte operations the
+// kernels of wide_kernels.h take over most of this.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,13 @@
 
 namespace lockstep::platform::ddraw {
 
-enum class ShuffleLevel { None, Ssse3, Avx2 };
+// Avx512: AVX2 and AVX-512 BW, VL and VBMI (byte masks and byte permutes).
+enum class ShuffleLevel { None, Ssse3, Avx2, Avx512 };
 
-// What the processor has, no more than the limit.
-ShuffleLevel AvailableShuffles();
+// What the processor has, no more than the limit. Asked for on every blit, so it is a
+// plain load: the limit and the processor are settled in LimitShuffles and at start-up.
+extern ShuffleLevel activeShuffles;
+inline ShuffleLevel AvailableShuffles() { return activeShuffles; }
 void LimitShuffles(ShuffleLevel most);
 
 // Rows of this width at most are enlarged with their chunks held in registers.

@@ -6,6 +6,7 @@
 #include "platform/ddraw/enlarge_shuffles.h"
 #include "platform/ddraw/pixel_buffer.h"
 #include "platform/ddraw/stepper.h"
+#include "platform/ddraw/wide_kernels.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -17,8 +18,8 @@ namespace {
 constexpr int kRowSlack = 32;          // room for the run writes that overshoot a row's end
 constexpr size_t kBlockBytes = 256 * 1024;
 
-// How a row's columns are made: SSSE3 shuffles, runs of stores, or a gather.
-enum class Builder { Shuffle, SplatShort, SplatLong, Gather };
+// How a row's columns are made: SSSE3 shuffles, AVX-512 permutes, runs of stores, or a gather.
+enum class Builder { Shuffle, Permute, SplatShort, SplatLong, Gather };
 
 // How the columns of a row are made: kept from one blit to the next, as the game draws
 // its glyphs and tiles with the same sizes again and again.
@@ -32,6 +33,8 @@ struct ColumnPlan {
   int64_t sourceFirst = 0;  // the first source column used; the tables count from it
   Builder builder = Builder::Gather;
   int runs = 0;
+  int span = 0;         // source columns read, from sourceFirst on
+  bool narrow = false;  // for StretchNarrowWide: order holds the columns
 };
 
 // What a blit keeps besides: the column tables, worked out once per blit (or kept from the
@@ -42,6 +45,8 @@ struct Scratch {
   int32_t columns[kMaxSurfaceSide];        // source column of each written column
   int32_t runStarts[kMaxSurfaceSide + 1];  // enlarging: where each source pixel's run begins
   ShuffleTables shuffles;
+  PermuteTables permutes;
+  alignas(64) uint8_t order[kWideNarrowRow];
   alignas(64) uint8_t block[kBlockBytes];
 };
 
@@ -121,14 +126,24 @@ const ColumnPlan& PlanColumns(Scratch& scratch, int64_t destWidth, int64_t sourc
       plan.firstColumn == firstColumn && plan.width == width && plan.level == level) {
     return plan;
   }
-  plan = ColumnPlan{true, destWidth, sourceWidth, firstColumn, width, level, 0, Builder::Gather, 0};
+  plan = ColumnPlan{true, destWidth, sourceWidth, firstColumn, width, level, 0, Builder::Gather, 0, 0, false};
   Stepper columns(firstColumn, sourceWidth, destWidth);
   plan.sourceFirst = columns.quotient;
   for (int i = 0; i < width; ++i, columns.Next()) {
     scratch.columns[i] = static_cast<int32_t>(columns.quotient - plan.sourceFirst);
   }
+  plan.span = scratch.columns[width - 1] + 1;
+  plan.narrow = level == ShuffleLevel::Avx512 && width <= kWideNarrowRow && plan.span <= kWideNarrowRow;
+  if (plan.narrow) {
+    for (int i = 0; i < kWideNarrowRow; ++i) scratch.order[i] = static_cast<uint8_t>(i < width ? scratch.columns[i] : 0);
+  }
   if (sourceWidth > destWidth) return plan;  // shrinking gathers by the column table
 
+  if (width > kWideNarrowRow && level == ShuffleLevel::Avx512) {
+    plan.builder = Builder::Permute;
+    PlanPermutes(scratch.permutes, scratch.columns, width);
+    return plan;
+  }
   if (width >= 16 && level != ShuffleLevel::None) {
     plan.builder = Builder::Shuffle;
     PlanShuffles(scratch.shuffles, scratch.columns, width, level);
@@ -184,6 +199,21 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
     }
   };
 
+  // One built row to `count` destination rows from `out` on.
+  auto writeRepeated = [&](uint8_t* out, const uint8_t* in, int count) {
+#if LOCKSTEP_SHUFFLE_ENLARGE
+    if (AvailableShuffles() == ShuffleLevel::Avx512) {
+      if (keyRange != nullptr) {
+        CopyKeyedWide(out, destPitch, in, 0, width, count, *keyRange);
+      } else {
+        RepeatRowWide(out, destPitch, in, width, count);
+      }
+      return;
+    }
+#endif
+    for (int i = 0; i < count; ++i, out += destPitch) write(out, in);
+  };
+
   if (horizontal == Horizontal::Same) {
     for (int y = part.top; y < part.bottom; ++y, rows.Next()) write(destRow(y), sourceRow(rows.quotient) + firstColumn);
     return;
@@ -191,6 +221,15 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
 
   const ColumnPlan& plan = PlanColumns(scratch, destWidth, sourceWidth, firstColumn, width);
   const int64_t sourceFirst = plan.sourceFirst;
+
+#if LOCKSTEP_SHUFFLE_ENLARGE
+  if (plan.narrow) {
+    // A glyph: each row permuted straight into the destination.
+    StretchNarrowWide(NarrowStretch{destRow(part.top), destPitch, width, part.bottom - part.top,
+                                    sourceRow(0) + sourceFirst, sourcePitch, plan.span, rows, scratch.order, keyRange});
+    return;
+  }
+#endif
 
   if (horizontal == Horizontal::Shrink && keyRange == nullptr) {
     // Straight into the destination; a row that shows the same source row copies the one
@@ -223,6 +262,11 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
         ShuffleRow(out, in, scratch.shuffles, width);
 #endif
         break;
+      case Builder::Permute:
+#if LOCKSTEP_SHUFFLE_ENLARGE
+        PermuteRow(out, in, scratch.permutes, width);
+#endif
+        break;
       case Builder::SplatShort:
         SplatRuns<8>(out, in, scratch.runStarts, plan.runs);
         break;
@@ -242,13 +286,32 @@ void StretchPixels(uint8_t* destOrigin, ptrdiff_t destPitch, const uint8_t* sour
   auto slot = [&](int index) { return scratch.block + static_cast<size_t>(index) * rowBytes; };
   int y = part.top;
   if (sourceHeight <= destHeight) {
-    // Every source row from the first shown to the last shows, in order.
+    // Every source row from the first shown to the last shows, in order, on the rows from
+    // the first whose map reaches it: ceil(row * destHeight / sourceHeight) from dest.top.
     const int64_t lastRow = (int64_t{part.bottom} - 1 - dest.top) * sourceHeight / destHeight;
+    auto firstShowing = [&](int64_t row) { return dest.top + (row * destHeight + sourceHeight - 1) / sourceHeight; };
+    // Whole rows of permutes are built straight into their first destination row, which
+    // the rest then copy: no row of the block to write and read back.
+    const bool direct = plan.builder == Builder::Permute && keyRange == nullptr;
     for (int64_t first = rows.quotient; first <= lastRow; first += capacity) {
       const int64_t end = std::min<int64_t>(first + capacity, lastRow + 1);
-      for (int64_t row = first; row < end; ++row) build(slot(static_cast<int>(row - first)), sourceRow(row) + sourceFirst);
-      for (; y < part.bottom && rows.quotient < end; ++y, rows.Next()) {
-        write(destRow(y), slot(static_cast<int>(rows.quotient - first)));
+      if (!direct) {
+        for (int64_t row = first; row < end; ++row) build(slot(static_cast<int>(row - first)), sourceRow(row) + sourceFirst);
+      }
+      // Each built row goes to all the destination rows that show it at once.
+      for (int64_t row = first; row < end; ++row) {
+        const int stop = static_cast<int>(std::min<int64_t>(part.bottom, firstShowing(row + 1)));
+        uint8_t* out = destRow(y);
+#if LOCKSTEP_SHUFFLE_ENLARGE
+        if (direct) {
+          build(out, sourceRow(row) + sourceFirst);
+          RepeatRowWide(out + destPitch, destPitch, out, width, stop - y - 1);
+          y = stop;
+          continue;
+        }
+#endif
+        writeRepeated(out, slot(static_cast<int>(row - first)), stop - y);
+        y = stop;
       }
     }
     return;

@@ -74,10 +74,15 @@ class Surface final : public IDirectDrawSurface, public OwnedObject {
   // clipper has no list.
   template <typename Piece>
   bool ForEachPiece(const RECT& area, Piece piece) const;
+  // Whether blits onto `area` write all of it: it lies inside the surface and inside the
+  // clipper's one rectangle, or there is no clipper.
+  bool Uncut(const RECT& area) const;
   // Copies or stretches `sourceRect` of `source` onto `destRect` of this surface, cut to
   // this surface and its clipper.
   HRESULT DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                    const KeyRange* keyRange);
+  // The same where the rectangles differ in size or are cut.
+  HRESULT DrawCut(const Surface& source, const RECT& destRect, const RECT& sourceRect, const KeyRange* keyRange);
   // The same from plain rows (the source's, or a copy of them).
   HRESULT DrawRows(const uint8_t* sourceOrigin, ptrdiff_t sourcePitch, const RECT& destRect, const RECT& from,
                    const KeyRange* keyRange);

@@ -1,4 +1,6 @@
 // Blt and BltFast: fills, copies, stretches and source colour keys on 8-bit surfaces.
+#include <cstring>
+
 #include "platform/core/rectangles.h"
 #include "platform/ddraw/blit_kernels.h"
 #include "platform/ddraw/clipper.h"
@@ -49,8 +51,37 @@ bool Surface::ForEachPiece(const RECT& area, Piece piece) const {
   return true;
 }
 
+inline bool Surface::Uncut(const RECT& area) const {
+  if (area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_) return false;
+  if (clipper_ == nullptr) return true;
+  const RECT* only = clipper_->OnlyListedRectangle();
+  return only != nullptr && area.left >= only->left && area.top >= only->top && area.right <= only->right &&
+         area.bottom <= only->bottom;
+}
+
 HRESULT Surface::DrawFrom(const Surface& source, const RECT& destRect, const RECT& sourceRect,
                           const KeyRange* keyRange) {
+  if (&source != this && WidthOf(destRect) == WidthOf(sourceRect) && HeightOf(destRect) == HeightOf(sourceRect) &&
+      Uncut(destRect)) {
+    // The usual blit (a walker, a tile, the background): one kernel call, nothing to cut,
+    // and none of the frame of the general way below.
+    uint8_t* out = Pixels() + destRect.top * Pitch() + destRect.left;
+    const uint8_t* in = source.Pixels() + sourceRect.top * source.Pitch() + sourceRect.left;
+    const int width = destRect.right - destRect.left;
+    const int height = destRect.bottom - destRect.top;
+    if (keyRange != nullptr) {
+      CopyPixelsKeyed(out, Pitch(), in, source.Pitch(), width, height, *keyRange);
+    } else {
+      CopyPixels(out, Pitch(), in, source.Pitch(), width, height);
+    }
+    return DD_OK;
+  }
+  return DrawCut(source, destRect, sourceRect, keyRange);
+}
+
+// Out of the way of the usual blit, whose call then saves this one's frame.
+__attribute__((noinline)) HRESULT Surface::DrawCut(const Surface& source, const RECT& destRect,
+                                                   const RECT& sourceRect, const KeyRange* keyRange) {
   RECT common;
   if (&source == this && platform::Intersect(destRect, sourceRect, common)) {
     return DrawFromOverlapping(destRect, sourceRect, keyRange);
@@ -64,6 +95,37 @@ __attribute__((noinline)) HRESULT Surface::DrawFromOverlapping(const RECT& destR
   // The result is the one of a copy through a separate buffer, as with memmove.
   const int width = static_cast<int>(WidthOf(sourceRect));
   const int height = static_cast<int>(HeightOf(sourceRect));
+  const bool sameSize = WidthOf(destRect) == width && HeightOf(destRect) == height;
+  const RECT* only = clipper_ != nullptr ? clipper_->OnlyListedRectangle() : nullptr;
+  // A move of the same size into one piece needs no buffer: its rows are taken in the
+  // order that reads each source row before anything is written over it, and each row is
+  // moved as memmove does. Keyed rows that lie on their own source rows (a move sideways)
+  // would read pixels they have just written, so those take the buffer.
+  if (sameSize && (clipper_ == nullptr || only != nullptr) && (keyRange == nullptr || destRect.top != sourceRect.top)) {
+    RECT part;
+    if (!platform::Intersect(destRect, RECT{0, 0, width_, height_}, part)) return DD_OK;
+    if (only != nullptr && !platform::Intersect(RECT(part), *only, part)) return DD_OK;
+    const int partWidth = part.right - part.left;
+    const ptrdiff_t pitch = Pitch();
+    const ptrdiff_t shift = (sourceRect.top - destRect.top) * pitch + (sourceRect.left - destRect.left);
+    if (keyRange == nullptr && partWidth == pitch) {
+      // Whole rows that follow one another: one memmove of them all.
+      uint8_t* out = Pixels() + part.top * pitch;
+      std::memmove(out, out + shift, static_cast<size_t>(partWidth) * static_cast<size_t>(part.bottom - part.top));
+      return DD_OK;
+    }
+    const bool downward = destRect.top > sourceRect.top;  // the destination lies below: last row first
+    for (int i = 0; i < part.bottom - part.top; ++i) {
+      const int y = downward ? part.bottom - 1 - i : part.top + i;
+      uint8_t* out = Pixels() + y * pitch + part.left;
+      if (keyRange != nullptr) {
+        CopyPixelsKeyed(out, pitch, out + shift, pitch, partWidth, 1, *keyRange);
+      } else {
+        std::memmove(out, out + shift, static_cast<size_t>(partWidth));
+      }
+    }
+    return DD_OK;
+  }
   PixelBuffer copy;
   if (!copy.Allocate(width, height)) return DDERR_OUTOFMEMORY;
   CopyPixels(copy.Pixels(), copy.Pitch(), Pixels() + sourceRect.top * Pitch() + sourceRect.left, Pitch(), width,
