@@ -17,4 +17,7 @@ bool ConvertText(const char* to, const char* from, const char* bytes, size_t len
 // Converts Shift-JIS bytes to UTF-8; bytes that do not decode become U+FFFD.
 std::string Cp932ToUtf8(const std::string& text);
 
+// Appends one character's UTF-8 bytes.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace lockstep::platform
