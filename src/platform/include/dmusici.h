@@ -11,14 +11,6 @@ struct IDirectMusicSegment2;
 struct IDirectMusicSegmentState;
 struct IStream;
 
-#ifndef _FILETIME_
-#define _FILETIME_
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME;
-#endif
-
 typedef struct _DMUS_VERSION {
   DWORD dwVersionMS;
   DWORD dwVersionLS;

@@ -67,6 +67,15 @@ typedef void* HGLOBAL;
 #define STDMETHODCALLTYPE
 #define WINAPIV
 
+// A time in 100-nanosecond steps since 1601, as file times and versions are kept.
+#ifndef _FILETIME_
+#define _FILETIME_
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME;
+#endif
+
 typedef struct tagRECT {
   LONG left;
   LONG top;
