@@ -1,5 +1,6 @@
 #include "platform/user32/dialog_template.h"
 
+#include "platform/core/codepage.h"
 #include "platform/core/little_endian.h"
 
 namespace lockstep::platform::user32 {
@@ -210,21 +211,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     } else if (value >= 0xD800 && value <= 0xDFFF) {
       value = 0xFFFD;
     }
-    if (value < 0x80) {
-      out += static_cast<char>(value);
-    } else if (value < 0x800) {
-      out += static_cast<char>(0xC0 | (value >> 6));
-      out += static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-      out += static_cast<char>(0xE0 | (value >> 12));
-      out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (value >> 18));
-      out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (value & 0x3F));
-    }
+    AppendUtf8(out, value);
   }
   return out;
 }
