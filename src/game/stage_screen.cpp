@@ -7,7 +7,6 @@
 #include <dmusici.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "audio/music_player.h"
 #include "draw/graphics.h"
@@ -36,12 +35,11 @@ constexpr DWORD STATUS_BACKGROUND = 0xFF;  // palette index 255
 constexpr int32_t STATUS_GLYPH = 20;
 constexpr int32_t STATUS_TOP = 25;
 
-// The status text last drawn into the stage surface's strip. The strip is drawn again
-// only when its text changes: nothing else draws there, so the pixels are the same as if
-// it were redrawn on every pass, at a fraction of the cost (the text changes about once a
+// The figures last drawn into the stage surface's status strip. The strip is drawn again
+// only when one of them changes: nothing else draws there, so the pixels are the same as
+// if it were redrawn on every pass, at a fraction of the cost (they change about once a
 // second). Every stage entry draws it once more, whatever surface it finds.
-char drawnStatus[64] = "";
-// The figures of that text: while they stay, the text is not even formatted again.
+bool statusDrawn = false;
 int32_t drawnScore = 0;
 int32_t drawnTime = 0;
 int32_t drawnClicks = 0;
@@ -68,7 +66,7 @@ void EnterStage() {
   ReadStageMap();
   DrawStageMap();
   ReadWalkers();
-  drawnStatus[0] = '\0';
+  statusDrawn = false;
   key = 0;
   stateEntered = 0;
 }
@@ -82,14 +80,13 @@ void DrawCountdown() {
 
 
 void DrawStatusLine() {
-  if (drawnStatus[0] != '\0' && score == drawnScore && timeLeft == drawnTime && clicksLeft == drawnClicks) return;
+  if (statusDrawn && score == drawnScore && timeLeft == drawnTime && clicksLeft == drawnClicks) return;
+  statusDrawn = true;
   drawnScore = score;
   drawnTime = timeLeft;
   drawnClicks = clicksLeft;
   char text[64];
   wsprintfA(text, "SCORE%06d TIME%02d CLICK%02d", score, timeLeft, clicksLeft);
-  if (std::strcmp(text, drawnStatus) == 0) return;
-  std::strcpy(drawnStatus, text);
   graphics.FillRect(stageSurface, 0, 0, SCREEN_WIDTH, FIELD_TOP, STATUS_BACKGROUND);
   for (int32_t i = 0; text[i] != '\0'; ++i) {
     DrawGlyph(stageSurface, STATUS_GLYPH * i, STATUS_TOP, STATUS_GLYPH, text[i]);
