@@ -425,26 +425,38 @@ std::vector<std::vector<double>> SoundsOf(const std::vector<double>& mono, int r
 }
 
 // How well the sound shows anywhere in signal[from, to): the best normalised correlation
-// of the sound with the signal under it (1 when it is there alone, near 0 where it is not).
-double BestMatch(const std::vector<double>& signal, int64_t from, int64_t to, const std::vector<double>& sound) {
+// of the sound with the signal under it (1 when it is there alone, near 0 where it is not),
+// and the sound's gain where it matches best (the signal's projection on the sound over the
+// sound's energy: 1 when it plays at the mixer's own level, whatever else plays over it).
+struct SoundMatch {
+  double correlation = 0;
+  double gain = 0;
+};
+SoundMatch BestSoundMatch(const std::vector<double>& signal, int64_t from, int64_t to,
+                          const std::vector<double>& sound) {
   size_t n = sound.size();
   from = std::max<int64_t>(from, 0);
   to = std::min<int64_t>(to, static_cast<int64_t>(signal.size()));
-  if (n == 0 || to - from < static_cast<int64_t>(n)) return 0;
+  if (n == 0 || to - from < static_cast<int64_t>(n)) return {};
   double soundEnergy = 0;
   for (double v : sound) soundEnergy += v * v;
   double energy = 0;
   auto start = static_cast<size_t>(from);
   for (size_t i = 0; i < n; ++i) energy += signal[start + i] * signal[start + i];
-  double best = 0;
+  SoundMatch best;
   for (size_t at = start; at + n <= static_cast<size_t>(to); ++at) {
     if (at > start) energy += signal[at + n - 1] * signal[at + n - 1] - signal[at - 1] * signal[at - 1];
     if (energy <= soundEnergy * 1e-6) continue;
     double product = 0;
     for (size_t i = 0; i < n; ++i) product += signal[at + i] * sound[i];
-    best = std::max(best, product / std::sqrt(energy * soundEnergy));
+    double correlation = product / std::sqrt(energy * soundEnergy);
+    if (correlation > best.correlation) best = {correlation, product / soundEnergy};
   }
   return best;
+}
+
+double BestMatch(const std::vector<double>& signal, int64_t from, int64_t to, const std::vector<double>& sound) {
+  return BestSoundMatch(signal, from, to, sound).correlation;
 }
 
 // The loudness of a stretch of sound in blocks of about 23 ms, as log levels.
@@ -487,6 +499,8 @@ double BestRhythmMatch(const std::vector<double>& heard, const std::vector<bool>
 // still correlates well above 0.5 with the sound alone; music without it stays far below.
 constexpr double kSoundThere = 0.6;
 constexpr double kSoundAbsent = 0.35;
+// How far a sound heard under another may stray from the mixer's level (gain 1).
+constexpr double kGainSlack = 0.2;
 // How many seconds of the stage's sound are compared with its tune.
 constexpr int kStageListened = 8;
 
@@ -851,9 +865,15 @@ class RealWindow : public HeadlessPlatform, public ::testing::WithParamInterface
     std::printf("%s: title click sound %.3f\n", mode.c_str(), press);
     for (int k = 0; k < kStageClicks; ++k) {
       int64_t at = round.clicks[static_cast<size_t>(k)];
-      double click = BestMatch(heard, at - rate / 10, at + rate, reference.clickSound);
-      EXPECT_GT(click, kSoundThere) << mode << ": click " << k + 1 << " of the stage";
-      std::printf("%s: click %d sound %.3f\n", mode.c_str(), k + 1, click);
+      SoundMatch click = BestSoundMatch(heard, at - rate / 10, at + rate, reference.clickSound);
+      // Another of the stage's sounds over the click (an item taken at that moment, as a
+      // slow machine's timing can make it) lowers the click's correlation but not its
+      // gain: it is there at the mixer's level with the other sound beside it.
+      bool atItsLevel = click.correlation > kSoundAbsent && std::abs(click.gain - 1.0) < kGainSlack;
+      EXPECT_TRUE(click.correlation > kSoundThere || atItsLevel)
+          << mode << ": click " << k + 1 << " of the stage: correlation " << click.correlation << ", gain "
+          << click.gain;
+      std::printf("%s: click %d sound %.3f (gain %.3f)\n", mode.c_str(), k + 1, click.correlation, click.gain);
     }
     int64_t refused = round.clicks[kStageClicks];
     double none = BestMatch(heard, refused, std::min(refused + rate, round.boxShown + rate), reference.clickSound);
